@@ -1,0 +1,259 @@
+#include "pages.h"
+
+#include "text.h"
+
+namespace zunt::site {
+namespace {
+
+// The page's first eight lines. They are kept to exactly eight so that the user
+// page's welcome line is the ninth; "<!DOCTYPE html><html><head>" share one line
+// so that a browser's re-serialised copy of the page keeps the same line breaks.
+std::string head(std::string_view title, std::string_view bodyClass) {
+    std::string out;
+    out += "<!DOCTYPE html><html lang=\"en\"><head>\n";                                  // 1
+    out += "<meta charset=\"windows-1251\">\n";                                          // 2
+    out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"; // 3
+    out += "<title>" + cp1251(title) + "</title>\n";                                     // 4
+    out += "<link rel=\"stylesheet\" href=\"/site.css\">\n";                             // 5
+    out += "</head>\n";                                                                  // 6
+    out += "<body class=\"" + std::string(bodyClass) + "\">\n";                          // 7
+    out += "<main class=\"sheet\">\n";                                                   // 8
+    return out;
+}
+
+std::string foot() {
+    return cp1251("<p class=\"foot\"><a href=\"/\">ZUNT</a> · <a href=\"/app/stats.php\">Top "
+                  "list</a> · <a href=\"/book.php\">Feedback</a> · <a "
+                  "href=\"/designer.php\">Designer</a></p>\n</main>\n</body>\n</html>\n");
+}
+
+// "English / Bulgarian" with the Bulgarian half marked for its language.
+std::string both(std::string_view english, std::string_view bulgarian) {
+    return cp1251(english) + " <span class=\"bg\" lang=\"bg\">" + cp1251(bulgarian) + "</span>";
+}
+
+std::string field(std::string_view id, std::string_view label, std::string_view labelBg,
+                  std::string_view type, std::string_view name, std::string_view value,
+                  std::string_view extra) {
+    std::string out = "<label for=\"" + std::string(id) + "\">" + both(label, labelBg) +
+                      "</label>\n<input id=\"" + std::string(id) + "\" type=\"" +
+                      std::string(type) + "\" name=\"" + std::string(name) + "\"";
+    if (!value.empty()) {
+        out += " value=\"" + htmlEscape(value) + "\"";
+    }
+    out += " " + std::string(extra) + " required>\n";
+    return out;
+}
+
+} // namespace
+
+std::string indexPage() {
+    std::string out = head("ZUNT", "index");
+    out += "<h1>ZUNT</h1>\n";
+    out +=
+        "<p class=\"lead\">" +
+        both("The word-guessing game with the rag doll.", "Играта на думи с парцалената кукла.") +
+        "</p>\n<ul class=\"links\">\n";
+    out += "<li><a href=\"/app/login.php\">" +
+           both("Sign in or create an account", "Вход или нов профил") + "</a></li>\n";
+    out += "<li><a href=\"/app/stats.php\">" + both("Online top list", "Онлайн класация") +
+           "</a></li>\n";
+    out += "<li><a href=\"/book.php\">" + both("Feedback", "Отзиви") + "</a></li>\n";
+    out += "<li><a href=\"/designer.php\">" + both("The designer", "Дизайнерът") + "</a></li>\n";
+    out += "</ul>\n";
+    return out + foot();
+}
+
+std::string loginPage(std::string_view message, std::string_view name) {
+    std::string out = head("ZUNT - sign in", "login");
+    out += "<h1>" + both("Sign in", "Вход") + "</h1>\n";
+    if (!message.empty()) {
+        out += "<p class=\"msg\" role=\"alert\">" + std::string(message) + "</p>\n";
+    }
+    out += "<div class=\"forms\">\n";
+    out += "<form method=\"post\" action=\"/app/login.php\" accept-charset=\"windows-1251\">\n";
+    out += "<h2>" + both("I have an account", "Имам профил") + "</h2>\n";
+    out += "<input type=\"hidden\" name=\"action\" value=\"signin\">\n";
+    out += field("signin-name", "Name", "Име", "text", "name", name,
+                 "maxlength=\"18\" autocomplete=\"username\" autofocus");
+    out += field("signin-password", "Password", "Парола", "password", "password", {},
+                 "autocomplete=\"current-password\"");
+    out += "<button type=\"submit\">" + both("Sign in", "Влез") + "</button>\n</form>\n";
+    out += "<form method=\"post\" action=\"/app/login.php\" accept-charset=\"windows-1251\">\n";
+    out += "<h2>" + both("Create an account", "Нов профил") + "</h2>\n";
+    out += "<input type=\"hidden\" name=\"action\" value=\"register\">\n";
+    out += field("register-name", "Name", "Име", "text", "name", name,
+                 "maxlength=\"18\" autocomplete=\"username\"");
+    out += field("register-password", "Password", "Парола", "password", "password", {},
+                 "minlength=\"6\" autocomplete=\"new-password\"");
+    out += field("register-password2", "Password again", "Паролата отново", "password", "password2",
+                 {}, "minlength=\"6\" autocomplete=\"new-password\"");
+    out += "<p class=\"hint\">" +
+           both("Up to 18 letters, digits, blanks, - _ .", "До 18 букви, цифри, интервали, - _ .") +
+           "</p>\n";
+    out += "<button type=\"submit\">" + both("Create", "Създай") + "</button>\n</form>\n";
+    out += "</div>\n";
+    return out + foot();
+}
+
+std::string userPage(std::string_view name) {
+    std::string out = head("ZUNT - your account", "user");
+    out += std::string(kWelcomePrefix) + htmlEscape(name) + "!</span></p>\n"; // line 9
+    out += "<p class=\"lead\">" +
+           both("You are signed in. The game now knows your name.",
+                "Влязохте. Играта вече знае името ви.") +
+           "</p>\n";
+    out += "<p><a href=\"/app/stats.php\">" + both("Online top list", "Онлайн класация") +
+           "</a></p>\n";
+    out += "<form method=\"post\" action=\"/app/logout.php\">\n<button type=\"submit\">" +
+           both("Sign out", "Изход") + "</button>\n</form>\n";
+    return out + foot();
+}
+
+std::string statsPage(const std::vector<StoredScore>& scores) {
+    std::string out = head("ZUNT - top list", "stats");
+    out += "<h1>" + both("Top list", "Класация") + "</h1>\n";
+    if (scores.empty()) {
+        out += "<p class=\"lead\">" + both("No scores yet.", "Още няма резултати.") + "</p>\n";
+    } else {
+        out += "<table>\n<thead><tr><th class=\"num\">#</th><th>" + both("Name", "Име") +
+               "</th><th class=\"num\">" + both("Points", "Точки") + "</th><th class=\"num\">" +
+               both("Words", "Думи") + "</th></tr></thead>\n<tbody>\n";
+        int rank = 0;
+        for (const StoredScore& s : scores) {
+            out += "<tr><td class=\"num\">" + std::to_string(++rank) + ".</td><td class=\"name\">" +
+                   htmlEscape(s.name) + "</td><td class=\"num\">" + std::to_string(s.points) +
+                   "</td><td class=\"num\">" + std::to_string(s.words) + "</td></tr>\n";
+        }
+        out += "</tbody>\n</table>\n";
+    }
+    return out + "</main>\n</body>\n</html>\n";
+}
+
+std::string bookPage() {
+    std::string out = head("ZUNT - feedback", "book");
+    out += "<h1>" + both("Feedback", "Отзиви") + "</h1>\n";
+    out += "<p class=\"lead\">" +
+           both("Thank you for playing ZUNT! Tell us which words were too easy, which were "
+                "too hard, and what you would like to see next.",
+                "Благодарим, че играете ZUNT! Кажете ни кои думи бяха твърде лесни, кои "
+                "твърде трудни и какво бихте искали да видите.") +
+           "</p>\n";
+    out += "<p>" +
+           both("Your best games appear in the online top list when you send them from the "
+                "end of a game.",
+                "Най-добрите ви игри влизат в онлайн класацията, когато ги изпратите в края "
+                "на играта.") +
+           "</p>\n";
+    return out + foot();
+}
+
+std::string designerPage() {
+    std::string out = head("Vexa! - designer", "designer");
+    out += "<h1>Vexa!</h1>\n";
+    out += "<p class=\"lead\">" +
+           both("Pictures, buttons and the rag doll of ZUNT: ink on parchment.",
+                "Картините, бутоните и парцалената кукла на ZUNT: мастило върху пергамент.") +
+           "</p>\n";
+    out += "<p>" + both("Made with lmn_xq Software.", "Създадено с lmn_xq Software.") + "</p>\n";
+    return out + foot();
+}
+
+std::string receivedPage() {
+    std::string out = head("ZUNT - score received", "received");
+    out += "<p class=\"lead\">" +
+           both("Score received. Thank you!", "Резултатът е получен. Благодарим!") + "</p>\n";
+    return out + "</main>\n</body>\n</html>\n";
+}
+
+std::string errorPage(int status) {
+    std::string_view en = "Something went wrong.";
+    std::string_view bg = "Нещо се обърка.";
+    switch (status) {
+    case 400:
+        en = "The request is not valid.";
+        bg = "Заявката е невалидна.";
+        break;
+    case 403:
+        en = "Access denied.";
+        bg = "Достъпът е отказан.";
+        break;
+    case 404:
+        en = "There is no such page.";
+        bg = "Няма такава страница.";
+        break;
+    case 405:
+        en = "This method is not allowed here.";
+        bg = "Този метод не е разрешен тук.";
+        break;
+    default:
+        break;
+    }
+    std::string out = head("ZUNT - " + std::to_string(status), "error");
+    out += "<h1>" + std::to_string(status) + "</h1>\n<p class=\"lead\">" + both(en, bg) + "</p>\n";
+    return out + foot();
+}
+
+std::string styleSheet() {
+    return R"css(html { background: #F6D497; }
+body {
+  margin: 0; color: #4A2A12;
+  font: 15px/1.45 "Old Standard TT", "PT Serif", "DejaVu Serif", serif;
+  background: radial-gradient(ellipse at center, #F6D497 55%, #E3B877 100%) fixed;
+  min-height: 100vh;
+}
+.sheet { max-width: 640px; margin: 0 auto; padding: 14px 18px 18px; box-sizing: border-box; }
+h1, h2 { font-family: "Vollkorn", "PT Serif", serif; font-weight: 800; margin: 0 0 10px; }
+h1 {
+  font-size: 24px; margin: -14px -18px 14px; padding: 8px 18px; color: #F6D497;
+  background: linear-gradient(#B98A4E, #A67A40); border-bottom: 2px solid #6B4420;
+}
+h2 { font-size: 17px; }
+a { color: #4A2A12; }
+a:hover, a:focus { color: #8E1B14; }
+.bg { color: #6B4420; font-style: italic; }
+.bg::before { content: "/ "; font-style: normal; }
+.lead { font-size: 16px; }
+.hello { font: 800 22px/1.3 "Vollkorn", serif; margin: 4px 0 12px; }
+.hello span { color: #8E1B14; }
+.links { padding-left: 20px; }
+.links li { margin: 4px 0; }
+.forms { display: flex; flex-wrap: wrap; gap: 14px; }
+form {
+  flex: 1 1 240px; padding: 12px; border: 1px solid #6B4420; border-radius: 4px;
+  background: rgba(227, 184, 119, 0.45);
+}
+label { display: block; margin: 6px 0 2px; font-size: 14px; }
+input {
+  width: 100%; box-sizing: border-box; padding: 5px 6px; font: inherit; color: #4A2A12;
+  background: #FBE7BF; border: 1px solid #6B4420; border-radius: 3px;
+}
+input:focus { outline: 2px solid #8E1B14; outline-offset: 0; }
+button {
+  margin-top: 10px; padding: 5px 14px; font: 700 15px "Vollkorn", serif; color: #4A2A12;
+  background: #E3B877; border: 1px solid #6B4420; border-radius: 3px; cursor: pointer;
+}
+button:hover, button:focus { color: #8E1B14; background: #EFC98A; }
+button:active { background: #D2A464; color: #2B1608; }
+.msg {
+  padding: 6px 10px; border: 1px solid #8E1B14; border-radius: 3px; color: #8E1B14;
+  background: rgba(246, 212, 151, 0.8);
+}
+.hint { font-size: 13px; margin: 6px 0 0; }
+.foot { margin-top: 18px; padding-top: 6px; border-top: 1px solid #D2A464; font-size: 13px; }
+table { width: 100%; border-collapse: collapse; font-size: 14px; }
+th { text-align: left; border-bottom: 2px solid #6B4420; padding: 3px 4px; }
+td { padding: 2px 4px; border-bottom: 1px solid #D2A464; }
+tbody tr:nth-child(odd) { background: rgba(227, 184, 119, 0.35); }
+.num { text-align: right; white-space: nowrap; }
+td.name { word-break: break-all; }
+body.stats .sheet { padding: 10px 10px 12px; }
+body.stats h1 { margin: -10px -10px 10px; padding: 6px 10px; font-size: 20px; }
+body.stats .bg { display: block; font-size: 12px; }
+body.stats .bg::before { content: none; }
+body.stats h1 .bg { display: inline; font-size: 16px; color: #F6D497; }
+body.stats h1 .bg::before { content: "/ "; }
+)css";
+}
+
+} // namespace zunt::site
