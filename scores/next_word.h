@@ -1,0 +1,41 @@
+#pragma once
+// Scoring of a won word and the draw of the next word of a game against the
+// computer.
+#include "core/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zunt {
+
+// Points of a won word: base - mistakes, base = 20 - elapsed/30 (truncated)
+// and never below 10.
+int RoundPoints(int elapsedSeconds, int mistakes);
+
+// Day of the month + hour + minute + second (no milliseconds): 4..172.
+int NextWordSeed(const UtcTime& now);
+
+enum class DrawStatus {
+    Ok,              // PendingWord holds the next word
+    GameOver,        // no word can be drawn: the list is used up
+    ConversionError, // the drawn line is not hexadecimal text
+};
+
+struct DrawResult {
+    DrawStatus Status = DrawStatus::GameOver;
+    Bytes PendingWord;
+    std::string Error; // the conversion error's text
+};
+
+// The line the draws leave behind in WordList.
+inline constexpr const char* DrawnLine = " ";
+
+// Draws the next word from the first RemainingWords lines of WordList, moves
+// the last of those lines into the drawn one and blanks it, and lowers
+// RemainingWords. Lines that hold no word (empty or blank after unscrambling)
+// are dropped the same way and the draw is retried. Never reads outside
+// WordList and always ends: when no word is left the result is GameOver.
+DrawResult DrawNextWord(std::vector<Bytes>& WordList, std::int32_t& RemainingWords, int seed);
+
+} // namespace zunt
