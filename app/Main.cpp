@@ -1,0 +1,290 @@
+#include "app/Main.h"
+
+#include "app/program.h"
+#include "app/settings_file.h"
+#include "dialogs/Options.h"
+#include "dialogs/Unit7.h"
+#include "dialogs/command_table.h"
+#include "toolkit/image_list.h"
+#include "toolkit/picture_image.h"
+#include "toolkit/text.h"
+#include "toolkit/tray_icon.h"
+#include "toolkit/web_view.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace zunt {
+
+namespace {
+
+constexpr int TitleStripHeight = 26;
+
+struct NoticeText {
+    BoxText text;
+    const char* code;
+};
+
+NoticeText NoticeFor(MainNotice kind) {
+    switch (kind) {
+    case MainNotice::SettingsUnusable:
+        return {BoxText::UnusableOptionsFile, "terminate1"};
+    case MainNotice::SettingsMissing:
+        return {BoxText::MissingOptionsFile, "terminate0"};
+    case MainNotice::NameHasDelimiter:
+        return {BoxText::NameHasDelimiter, "F1;1B"};
+    case MainNotice::WordListMissing:
+        return {BoxText::WordListMissing, "F1;1B"};
+    case MainNotice::IllegalCharacter:
+        return {BoxText::IllegalCharacter, "F1;1B"};
+    case MainNotice::SiteUnreachable:
+        return {BoxText::NoNet, "NoNet"};
+    }
+    return {BoxText::UnusableOptionsFile, "terminate1"};
+}
+
+} // namespace
+
+TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), program_(program) {
+    setWindowTitle("Form1");
+    Image1 = new ui::PictureImage(this, "Image1", QRect(0, 0, 680, 512));
+    Image1->copyFrame(ui::ImageList::Get("MainBackground"), 0);
+    Image21 = new ui::PictureImage(this, "Image21", QRect(0, 0, 680, 1));
+    Image21->copyFrame(ui::ImageList::Get("Line"), 0);
+    Image21->setMouseTransparent(true);
+    Image10 = new ui::PictureImage(this, "Image10", QRect(593, 0, 28, 26));
+    Image11 = new ui::PictureImage(this, "Image11", QRect(621, 0, 28, 26));
+    Image12 = new ui::PictureImage(this, "Image12", QRect(649, 0, 28, 26));
+
+    const char* names[] = {"NewG", "Hang", "Opts", "Score", "About", "Exit"};
+    ui::PictureImage** buttons[] = {&NewG, &Hang, &Opts, &Score, &About, &Exit};
+    for (int k = 0; k < 6; ++k) {
+        auto* b = new ui::PictureImage(this, names[k], QRect(56, 99 + 33 * k, 135, 33));
+        b->setCursor(Qt::PointingHandCursor);
+        *buttons[k] = b;
+        connect(b, &ui::PictureImage::mouseEnter, this, [this, b, k] {
+            b->clearPicture();
+            b->copyFrame(ui::ImageList::Get("MainMenu"),
+                         (language_ == Language::Bulgarian ? 12 : 0) + 2 * k + 1);
+        });
+        connect(b, &ui::PictureImage::mouseLeave, this, [this, b, k] {
+            b->clearPicture();
+            b->copyFrame(ui::ImageList::Get("MainMenu"),
+                         (language_ == Language::Bulgarian ? 12 : 0) + 2 * k);
+        });
+    }
+    connect(NewG, &ui::PictureImage::clicked, this, &TForm1::NewGClick);
+    connect(Hang, &ui::PictureImage::clicked, this, &TForm1::HangClick);
+    connect(Opts, &ui::PictureImage::clicked, this, &TForm1::OptsClick);
+    connect(Score, &ui::PictureImage::clicked, this, &TForm1::ScoreClick);
+    connect(About, &ui::PictureImage::clicked, this, &TForm1::AboutClick);
+    connect(Exit, &ui::PictureImage::clicked, this, &TForm1::ExitClick);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(264, 170, 121, 26);
+    Edit1->setMaxLength(40);
+    Edit1->setFocusPolicy(Qt::ClickFocus);
+    Edit1->setToolTip(QString());
+    Edit1->setFont(ui::LabelFont(15));
+    Edit1->hide();
+
+    Image9 = new ui::PictureImage(this, "Image9", QRect(256, 228, 139, 32));
+    Image9->setCursor(Qt::PointingHandCursor);
+    Image9->hide();
+    auto enterFrame = [this](int state) {
+        Image9->clearPicture();
+        Image9->copyFrame(ui::ImageList::Get("MainEnter"),
+                          (language_ == Language::Bulgarian ? 3 : 0) + state);
+    };
+    connect(Image9, &ui::PictureImage::mouseEnter, this, [enterFrame] { enterFrame(1); });
+    connect(Image9, &ui::PictureImage::mouseLeave, this, [enterFrame] { enterFrame(0); });
+    connect(Image9, &ui::PictureImage::mouseDown, this, [enterFrame] { enterFrame(2); });
+    connect(Image9, &ui::PictureImage::clicked, this, &TForm1::Image9Click);
+
+    // Title-bar images: pictures (normal, over, pressed) 3/4/5 tray, 0/2/1 minimise, 6/8/7 close.
+    struct TitleImage {
+        ui::PictureImage* image;
+        int normal, over, pressed;
+    };
+    for (TitleImage t : {TitleImage{Image10, 3, 4, 5}, TitleImage{Image11, 0, 2, 1},
+                         TitleImage{Image12, 6, 8, 7}}) {
+        auto show = [t](int k) {
+            t.image->clearPicture();
+            t.image->copyFrame(ui::ImageList::Get("TitleBar"), k);
+        };
+        connect(t.image, &ui::PictureImage::mouseEnter, this, [show, t] { show(t.over); });
+        connect(t.image, &ui::PictureImage::mouseLeave, this, [show, t] { show(t.normal); });
+        connect(t.image, &ui::PictureImage::mouseDown, this, [show, t] { show(t.pressed); });
+    }
+    connect(Image10, &ui::PictureImage::clicked, this, &TForm1::Image10Click);
+    connect(Image11, &ui::PictureImage::clicked, this, &TForm1::Image11Click);
+    connect(Image12, &ui::PictureImage::clicked, this, &TForm1::Image12Click);
+
+    // Dragging by the title strip, with any mouse button.
+    connect(Image1, &ui::PictureImage::mouseDown, this,
+            [this](Qt::MouseButton, QPoint pos, QPoint global) {
+                if (pos.y() < TitleStripHeight)
+                    startDrag(global);
+            });
+    connect(Image1, &ui::PictureImage::mouseMove, this,
+            [this](QPoint, QPoint global) { dragTo(global); });
+    connect(Image1, &ui::PictureImage::mouseUp, this, [this](Qt::MouseButton, QPoint, QPoint) {
+        endDrag();
+        program_.windowPos = {left(), top()};
+    });
+
+    WebBrowser1 = new ui::WebView(this, "WebBrowser1", QRect(800, 26, 710, 512));
+
+    TrayIcon1 = new ui::TrayIcon(this);
+    connect(TrayIcon1, &ui::TrayIcon::restoreRequested, this, &TForm1::TrayIcon1DblClick);
+    connect(TrayIcon1, &ui::TrayIcon::exitRequested, this, [this] { program_.OrderlyExit(); });
+
+    Image9->raise();
+    connect(this, &BorderlessForm::activated, this, &TForm1::FormActivate);
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    program_.windowPos = WindowPos{};
+    placeAt(program_.windowPos.Left, program_.windowPos.Top);
+    auto lines = ReadSettingsLines(program_.file(SettingsFileName));
+    if (!lines)
+        return; // the first activation reports the missing file
+    program_.SettingsLines = *lines;
+    if (lines->size() != 10) {
+        creationNotice_ = MainNotice::SettingsUnusable;
+        return;
+    }
+    switch (ReadMarker((*lines)[9])) {
+    case MarkerState::Idle:
+        if (!program_.TakeInstanceLock()) {
+            program_.refused_ = true; // a live copy started at the same instant
+            return;
+        }
+        break;
+    case MarkerState::Running:
+        // Another copy is running, unless the marker was left behind by a run
+        // that did not end in order: then no live copy holds the lock.
+        if (!program_.TakeInstanceLock()) {
+            program_.refused_ = true;
+            return;
+        }
+        break;
+    case MarkerState::Other:
+        return; // no marker in this run
+    }
+    WriteResult w = RewriteSettings(program_.file(SettingsFileName), program_.SettingsLines,
+                                    MarkerRunning);
+    if (!w.ok)
+        throw std::runtime_error("Options.ini could not be written: " + w.error);
+}
+
+void TForm1::FormActivate() {
+    if (creationNotice_) {
+        MainNotice kind = *creationNotice_;
+        creationNotice_.reset();
+        RaiseNotice(kind);
+    }
+    ApplySettings();
+}
+
+void TForm1::ApplySettings() {
+    if (!program_.AccountCheckDone)
+        StartAccountCheck();
+    const auto file = program_.file(SettingsFileName);
+    auto lines = ReadSettingsLines(file);
+    if (!lines) {
+        RaiseNotice(MainNotice::SettingsMissing);
+        return;
+    }
+    SettingsCheck check = CheckSettingsLines(*lines);
+    if (!check.usable) {
+        RaiseNotice(MainNotice::SettingsUnusable);
+        return;
+    }
+    language_ = check.settings.Language;
+    SetTitleHints();
+    program_.form3->setLanguage(check.settings.Language);
+    if (check.ruleInvalid)
+        RaiseNotice(MainNotice::SettingsUnusable);
+    else
+        program_.form3->setEdgeLetterRule(check.settings.EdgeLetterRule);
+    program_.form3->setPasswordChar(check.settings.PasswordChar);
+    program_.entryMode = EntryMode::None;
+    Edit1->clear();
+    placeAt(program_.windowPos.Left, program_.windowPos.Top);
+    Image9->raise();
+    LoadPictures();
+}
+
+void TForm1::SetTitleHints() {
+    const bool bg = language_ == Language::Bulgarian;
+    Image10->setHint(bg ? ui::FromCp1251("\xD1\xEA\xF0\xE8\xE9") : "Minimize to SysTry");
+    Image11->setHint(bg ? ui::FromCp1251("\xCC\xE8\xED\xE8\xEC\xE8\xE7\xE8\xF0\xE0\xE9")
+                        : "Minimize");
+    Image12->setHint(bg ? ui::FromCp1251("\xC7\xE0\xF2\xE2\xEE\xF0\xE8") : "Close");
+}
+
+ui::PictureImage* TForm1::menuButton(int k) const {
+    ui::PictureImage* const buttons[] = {NewG, Hang, Opts, Score, About, Exit};
+    return buttons[k];
+}
+
+void TForm1::LoadPictures() {
+    const int base = language_ == Language::Bulgarian ? 12 : 0;
+    for (int k = 0; k < 6; ++k) {
+        menuButton(k)->clearPicture();
+        menuButton(k)->copyFrame(ui::ImageList::Get("MainMenu"), base + 2 * k);
+    }
+    Image9->clearPicture();
+    Image9->copyFrame(ui::ImageList::Get("MainEnter"), language_ == Language::Bulgarian ? 3 : 0);
+    const auto& bar = ui::ImageList::Get("TitleBar");
+    Image10->copyFrame(bar, 3);
+    Image11->copyFrame(bar, 0);
+    Image12->copyFrame(bar, 6);
+}
+
+void TForm1::RaiseNotice(MainNotice kind) {
+    NoticeText n = NoticeFor(kind);
+    program_.form7->RaiseMessageBox(BoxTextBytes(n.text, language_), n.code, this, 150, 150,
+                                    {this});
+}
+
+void TForm1::StartAccountCheck() {
+    // The account check comes with the web view's wiring.
+}
+
+void TForm1::NewGClick() {}
+void TForm1::HangClick() {}
+void TForm1::OptsClick() {}
+void TForm1::ScoreClick() {}
+void TForm1::AboutClick() {}
+void TForm1::Image9Click() {}
+
+void TForm1::ExitClick() { program_.OrderlyExit(); }
+
+void TForm1::Image12Click() { program_.OrderlyExit(); }
+
+void TForm1::Image10Click() {
+    if (!ui::TrayIcon::Available()) {
+        // Without a notification area a hidden window could not come back.
+        showMinimized();
+        return;
+    }
+    TrayIcon1->show();
+    hide();
+}
+
+void TForm1::Image11Click() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<ui::BorderlessForm*>(w))
+            w->showMinimized();
+}
+
+void TForm1::TrayIcon1DblClick() {
+    show();
+    TrayIcon1->hide();
+}
+
+} // namespace zunt

@@ -1,0 +1,83 @@
+#pragma once
+// The main menu: the program's main window and the hub between the screens.
+#include "core/types.h"
+#include "toolkit/borderless_form.h"
+
+#include <optional>
+
+class QLineEdit;
+
+namespace zunt {
+
+class Program;
+namespace ui {
+class PictureImage;
+class TrayIcon;
+class WebView;
+} // namespace ui
+
+// The main menu's notices; the number is the kind's value.
+enum class MainNotice : int {
+    SettingsUnusable = 0,
+    SettingsMissing = 2,
+    NameHasDelimiter = 3,
+    WordListMissing = 4,
+    IllegalCharacter = 5,
+    SiteUnreachable = 6,
+};
+
+class TForm1 : public ui::BorderlessForm {
+    Q_OBJECT
+public:
+    explicit TForm1(Program& program);
+
+    Language language() const { return language_; }
+
+    void RaiseNotice(MainNotice kind);
+
+    // Handlers
+    void FormCreate();
+    void FormActivate(); // ApplySettings
+    void NewGClick();
+    void HangClick();
+    void OptsClick();
+    void ScoreClick();
+    void AboutClick();
+    void ExitClick();
+    void Image9Click();
+    void Image10Click(); // hide to the tray
+    void Image11Click(); // minimise the program
+    void Image12Click(); // close
+    void TrayIcon1DblClick();
+
+    // Controls
+    ui::PictureImage* Image1 = nullptr;  // background
+    ui::PictureImage* Image21 = nullptr; // line along the top edge
+    ui::PictureImage* Image10 = nullptr; // to tray
+    ui::PictureImage* Image11 = nullptr; // minimise
+    ui::PictureImage* Image12 = nullptr; // close
+    ui::PictureImage* NewG = nullptr;
+    ui::PictureImage* Hang = nullptr;
+    ui::PictureImage* Opts = nullptr;
+    ui::PictureImage* Score = nullptr;
+    ui::PictureImage* About = nullptr;
+    ui::PictureImage* Exit = nullptr;
+    ui::PictureImage* Image9 = nullptr; // Enter
+    QLineEdit* Edit1 = nullptr;         // entry field
+    ui::WebView* WebBrowser1 = nullptr;
+    ui::TrayIcon* TrayIcon1 = nullptr;
+
+private:
+    void ApplySettings();
+    void LoadPictures();
+    void SetTitleHints();
+    void StartAccountCheck();
+    ui::PictureImage* menuButton(int k) const;
+
+    Program& program_;
+    Language language_ = Language::English;
+    // A notice of the creation step, shown once the message box exists.
+    std::optional<MainNotice> creationNotice_;
+};
+
+} // namespace zunt

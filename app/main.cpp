@@ -1,0 +1,86 @@
+// Program entry: creates the seven screens, runs the message loop and ends.
+#include "app/Main.h"
+#include "app/program.h"
+#include "toolkit/text.h"
+#include "toolkit/web_view.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// An error escaping an event handler is shown in the standard error dialog
+// and the message loop goes on.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(nullptr, QStringLiteral("ZUNT"), QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            QMessageBox::critical(nullptr, QStringLiteral("ZUNT"),
+                                  QStringLiteral("An unexpected error occurred."));
+        }
+        return false;
+    }
+};
+
+// Starts the web engine once the main menu's first frame is on the screen,
+// so that the first frame never waits for it.
+class FirstFrameWatch : public QObject {
+public:
+    explicit FirstFrameWatch(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == w_ && e->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, [] {
+                // Measuring hook of the start-up benchmark.
+                if (std::getenv("ZUNT_EXIT_AFTER_FIRST_FRAME")) {
+                    std::fflush(nullptr);
+                    _exit(0);
+                }
+                zunt::ui::WebView::StartEngine();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* w_;
+    bool seen_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Application app(argc, argv);
+    int code = 0;
+    try {
+        zunt::ui::LoadBundledFonts();
+        zunt::Program program(std::filesystem::current_path(), zunt::SystemUtcNow);
+        program.CreateForms();
+        if (program.refused())
+            _exit(0); // another copy runs: end at once, silently, writing nothing
+        FirstFrameWatch watch(program.form1);
+        program.Start();
+        code = app.exec();
+        std::fflush(nullptr);
+        // The end does not wait for the web engine to wind down.
+        _exit(code);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("ZUNT"), QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+    return code;
+}

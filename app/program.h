@@ -1,0 +1,109 @@
+#pragma once
+// The one object that owns the seven screens and the program-wide state.
+// Screens reach each other and the shared state through it.
+#include "core/types.h"
+#include "game/round.h"
+
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+namespace zunt {
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+
+// Values of the build; tests may replace them before the screens are created.
+struct BuildSettings {
+    QString SiteBaseUrl;
+    QString UploadKey;
+    QString DesignerHomePage;
+    static BuildSettings Defaults();
+};
+
+class Program : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<UtcTime()>;
+
+    Program(std::filesystem::path workDir, Clock clock, BuildSettings build = BuildSettings::Defaults());
+    ~Program() override;
+
+    // Creates TForm1 ... TForm7 in this order. The main menu's creation step
+    // runs inside; afterwards refused() tells whether another copy is running.
+    void CreateForms();
+    bool refused() const { return refused_; }
+
+    // Shows the main window; its activation applies the settings.
+    void Start();
+
+    // Rewrites the settings file with the idle marker and ends the program.
+    void OrderlyExit();
+    // Ends the program without writing any file.
+    void EndWithoutWriting();
+    bool ending() const { return ending_; }
+
+    bool HasOnlineAccount() const;
+
+    // The settings as the options screen holds them now.
+    std::optional<Language> CurrentLanguage() const;
+    Language CurrentLanguageOr(Language fallback) const;
+    std::optional<EdgeLetterRule> CurrentEdgeLetterRule() const;
+
+    std::filesystem::path file(const char* name) const { return workDir_ / name; }
+    const std::filesystem::path& workDir() const { return workDir_; }
+    UtcTime now() const { return clock_(); }
+    char decimalSeparator() const;
+    const BuildSettings& build() const { return build_; }
+
+    // The single-instance lock held beside Options.ini while this copy runs.
+    // Returns false when a live copy holds it.
+    bool TakeInstanceLock();
+
+    TForm1* form1 = nullptr; // main menu
+    TForm2* form2 = nullptr; // play screen
+    TForm3* form3 = nullptr; // options
+    TForm4* form4 = nullptr; // end of round
+    TForm5* form5 = nullptr; // high scores
+    TForm6* form6 = nullptr; // about
+    TForm7* form7 = nullptr; // message box
+
+    // Program-wide state.
+    WindowPos windowPos;
+    std::vector<Bytes> SettingsLines;
+    bool AccountCheckDone = false;
+    GameSession session;
+    EntryMode entryMode = EntryMode::None;
+    Bytes PendingWord;
+    std::vector<Bytes> WordList;
+    std::int32_t RemainingWords = 0;
+    RoundState round;
+
+    // Called by a screen that wants to end the program: tests hook it to
+    // observe the end without leaving the test process.
+    std::function<void(int code)> quit;
+
+private:
+    std::filesystem::path workDir_;
+    Clock clock_;
+    BuildSettings build_;
+    bool refused_ = false;
+    bool ending_ = false;
+    std::unique_ptr<QLockFile> lock_;
+    friend class TForm1;
+};
+
+// The current UTC time from the system clock.
+UtcTime SystemUtcNow();
+
+} // namespace zunt

@@ -1,0 +1,17 @@
+#pragma once
+#include "toolkit/borderless_form.h"
+
+namespace zunt {
+
+class Program;
+
+class TForm6 : public ui::BorderlessForm {
+    Q_OBJECT
+public:
+    explicit TForm6(Program& program);
+
+private:
+    Program& program_;
+};
+
+} // namespace zunt

@@ -1,0 +1,44 @@
+#pragma once
+// A frameless top-level window of a fixed client size, with an activation
+// hook, placement helpers and dragging.
+#include <QPoint>
+#include <QWidget>
+
+namespace zunt::ui {
+
+class BorderlessForm : public QWidget {
+    Q_OBJECT
+public:
+    BorderlessForm(const char* name, QSize clientSize);
+
+    int left() const { return pos().x(); }
+    int top() const { return pos().y(); }
+    void placeAt(int left, int top) { move(left, top); }
+
+    // Shows the window and asks the window manager to make it the active one.
+    void showActive();
+    // Brings a visible window to the front without moving it.
+    void bringToFront();
+
+    // Dragging: the window follows the pointer while a drag runs; the grabbed
+    // point stays under the pointer.
+    void startDrag(QPoint globalPos);
+    void dragTo(QPoint globalPos);
+    void endDrag();
+    bool dragging() const { return dragging_; }
+
+signals:
+    // The window became the active window of the desktop.
+    void activated();
+    void deactivated();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    bool dragging_ = false;
+    QPoint dragStartGlobal_;
+    QPoint dragStartWindow_;
+};
+
+} // namespace zunt::ui

@@ -1,0 +1,50 @@
+#include "toolkit/image_list.h"
+
+#include "art/catalog.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+
+namespace zunt::ui {
+
+const ImageList& ImageList::Get(const char* name) {
+    static QHash<QString, std::shared_ptr<ImageList>> lists;
+    auto it = lists.find(QString::fromLatin1(name));
+    if (it == lists.end())
+        it = lists.insert(QString::fromLatin1(name), std::shared_ptr<ImageList>(new ImageList(name)));
+    return *it.value();
+}
+
+ImageList::ImageList(const char* name) {
+    const art::ListSpec* spec = art::Find(name);
+    if (!spec)
+        return;
+    size_ = QSize(spec->width, spec->height);
+    QImage strip(QStringLiteral(":/art/%1.jpg").arg(QString::fromLatin1(name)));
+    const int cell = art::CellWidth(spec->width);
+    for (int k = 0; k < spec->count; ++k) {
+        if (!strip.isNull() && strip.width() >= (k * cell) + spec->width &&
+            strip.height() >= spec->height) {
+            frames_.push_back(QPixmap::fromImage(strip.copy(k * cell, 0, spec->width, spec->height)));
+        } else {
+            // A picture that did not come out of the build: a plain plate, so
+            // the screen stays usable.
+            QPixmap p(size_);
+            p.fill(QColor(0xF6, 0xD4, 0x97));
+            QPainter painter(&p);
+            painter.setPen(QColor(0x6B, 0x44, 0x20));
+            painter.drawRect(0, 0, spec->width - 1, spec->height - 1);
+            frames_.push_back(p);
+        }
+    }
+}
+
+QPixmap ImageList::frame(int k) const {
+    if (k < 0 || k >= frames_.size())
+        return QPixmap();
+    return frames_[k];
+}
+
+} // namespace zunt::ui

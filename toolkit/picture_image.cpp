@@ -1,0 +1,105 @@
+#include "toolkit/picture_image.h"
+
+#include "toolkit/image_list.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zunt::ui {
+
+PictureImage::PictureImage(QWidget* parent, const char* name, QRect geometry) : QWidget(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setGeometry(geometry);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void PictureImage::clearPicture() {
+    picture_ = QPixmap();
+    update();
+}
+
+void PictureImage::copyFrame(const ImageList& list, int k) {
+    picture_ = list.frame(k);
+    update();
+}
+
+void PictureImage::setPicture(const QPixmap& p) {
+    picture_ = p;
+    update();
+}
+
+void PictureImage::setStretched(bool on) {
+    stretched_ = on;
+    update();
+}
+
+void PictureImage::setMouseTransparent(bool on) { setAttribute(Qt::WA_TransparentForMouseEvents, on); }
+
+void PictureImage::paintEvent(QPaintEvent*) {
+    if (picture_.isNull())
+        return;
+    QPainter p(this);
+    if (stretched_)
+        p.drawPixmap(rect(), picture_);
+    else
+        p.drawPixmap(0, 0, picture_);
+}
+
+void PictureImage::enterEvent(QEnterEvent*) { emit mouseEnter(); }
+void PictureImage::leaveEvent(QEvent*) { emit mouseLeave(); }
+
+void PictureImage::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        leftPressed_ = true;
+    emit mouseDown(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+}
+
+void PictureImage::mouseMoveEvent(QMouseEvent* e) {
+    emit mouseMove(e->position().toPoint(), e->globalPosition().toPoint());
+}
+
+void PictureImage::mouseReleaseEvent(QMouseEvent* e) {
+    const bool click = e->button() == Qt::LeftButton && leftPressed_ &&
+                       rect().contains(e->position().toPoint());
+    if (e->button() == Qt::LeftButton)
+        leftPressed_ = false;
+    emit mouseUp(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+    if (click)
+        emit clicked();
+}
+
+void PictureImage::mouseDoubleClickEvent(QMouseEvent* e) {
+    // A double click still counts as a press of its own, as on the desktop.
+    mousePressEvent(e);
+    emit doubleClicked();
+}
+
+EventLabel::EventLabel(QWidget* parent, const char* name, QRect geometry) : QLabel(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setGeometry(geometry);
+}
+
+void EventLabel::enterEvent(QEnterEvent*) { emit mouseEnter(); }
+void EventLabel::leaveEvent(QEvent*) { emit mouseLeave(); }
+
+void EventLabel::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        leftPressed_ = true;
+    emit mouseDown(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+}
+
+void EventLabel::mouseMoveEvent(QMouseEvent* e) {
+    emit mouseMove(e->position().toPoint(), e->globalPosition().toPoint());
+}
+
+void EventLabel::mouseReleaseEvent(QMouseEvent* e) {
+    const bool click = e->button() == Qt::LeftButton && leftPressed_ &&
+                       rect().contains(e->position().toPoint());
+    if (e->button() == Qt::LeftButton)
+        leftPressed_ = false;
+    emit mouseUp(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+    if (click)
+        emit clicked();
+}
+
+} // namespace zunt::ui

@@ -1,0 +1,83 @@
+#pragma once
+// Picture controls: an image that reports pointer enter/leave, button down/up,
+// moves and clicks, shows a hint, and changes its picture by "clear, then copy
+// frame k of an image list"; and a label with the same mouse reports.
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+namespace zunt::ui {
+
+class ImageList;
+
+class PictureImage : public QWidget {
+    Q_OBJECT
+public:
+    PictureImage(QWidget* parent, const char* name, QRect geometry);
+
+    void clearPicture();
+    void copyFrame(const ImageList& list, int k);
+    void setPicture(const QPixmap& p);
+    const QPixmap& picture() const { return picture_; }
+    bool hasPicture() const { return !picture_.isNull(); }
+
+    // A stretched picture fills the control; otherwise it is drawn at 0,0.
+    void setStretched(bool on);
+    void setHint(const QString& hint) { setToolTip(hint); }
+    QString hint() const { return toolTip(); }
+    // A control that takes no mouse input (the pointer goes to what lies below).
+    void setMouseTransparent(bool on);
+
+    int tag = 0;
+
+signals:
+    void mouseEnter();
+    void mouseLeave();
+    void mouseDown(Qt::MouseButton button, QPoint pos, QPoint globalPos);
+    void mouseMove(QPoint pos, QPoint globalPos);
+    void mouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos);
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+
+private:
+    QPixmap picture_;
+    bool stretched_ = true;
+    bool leftPressed_ = false;
+};
+
+// A text label that reports the same mouse events as PictureImage.
+class EventLabel : public QLabel {
+    Q_OBJECT
+public:
+    EventLabel(QWidget* parent, const char* name, QRect geometry);
+    int tag = 0;
+
+signals:
+    void mouseEnter();
+    void mouseLeave();
+    void mouseDown(Qt::MouseButton button, QPoint pos, QPoint globalPos);
+    void mouseMove(QPoint pos, QPoint globalPos);
+    void mouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos);
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    bool leftPressed_ = false;
+};
+
+} // namespace zunt::ui

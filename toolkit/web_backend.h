@@ -1,0 +1,34 @@
+#pragma once
+// The interface between WebView and the web engine library, which is loaded
+// only after the first frame is painted (see WebView). Plain virtuals and
+// callbacks: the library needs nothing from the executable.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zunt::ui {
+
+class WebBackend {
+public:
+    virtual ~WebBackend() = default;
+    virtual QWidget* widget() = 0;
+    virtual void navigate(const QString& url) = 0;
+    virtual QString currentUrl() const = 0;
+    virtual void stop() = 0;
+    virtual void reload() = 0;
+    // The bytes the server sent for the page now shown (not a re-serialised document).
+    virtual void fetchPageBytes(std::function<void(QByteArray bytes)> done) = 0;
+
+    // A main-frame load ended: ok false for a navigation error (not for a load
+    // that was stopped or replaced by a new one).
+    std::function<void(bool ok, QString url)> onLoadEnded;
+};
+
+} // namespace zunt::ui
+
+// Exported by the engine library.
+extern "C" {
+using ZuntCreateWebBackend = zunt::ui::WebBackend* (*)(QWidget* parent);
+}

@@ -1,0 +1,75 @@
+// The web engine library: a QWebEngineView behind the WebBackend interface.
+#include "toolkit/web_backend.h"
+
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+// Re-requests the page from inside it (same origin, same cookies) and hands
+// back the raw bytes as hexadecimal text. The charset x-user-defined keeps
+// every byte as it came.
+const char* const FetchBytesScript = R"JS(
+(function () {
+  try {
+    var x = new XMLHttpRequest();
+    x.open('GET', window.location.href, false);
+    x.overrideMimeType('text/plain; charset=x-user-defined');
+    x.send(null);
+    var s = x.responseText, out = [];
+    for (var i = 0; i < s.length; i++) {
+      var b = s.charCodeAt(i) & 0xFF;
+      out.push((b < 16 ? '0' : '') + b.toString(16));
+    }
+    return out.join('');
+  } catch (e) {
+    return '';
+  }
+})()
+)JS";
+
+class EngineBackend final : public zunt::ui::WebBackend {
+public:
+    explicit EngineBackend(QWidget* parent) : view_(new QWebEngineView(parent)) {
+        view_->setObjectName(QStringLiteral("WebEngineView"));
+        QObject::connect(view_, &QWebEngineView::loadStarted, view_, [] {});
+        QObject::connect(view_->page(), &QWebEnginePage::loadingChanged, view_,
+                         [this](const QWebEngineLoadingInfo& info) {
+                             if (!onLoadEnded)
+                                 return;
+                             switch (info.status()) {
+                             case QWebEngineLoadingInfo::LoadSucceededStatus:
+                                 onLoadEnded(true, info.url().toString());
+                                 break;
+                             case QWebEngineLoadingInfo::LoadFailedStatus:
+                                 onLoadEnded(false, info.url().toString());
+                                 break;
+                             default:
+                                 break;
+                             }
+                         });
+    }
+    ~EngineBackend() override = default;
+
+    QWidget* widget() override { return view_; }
+    void navigate(const QString& url) override { view_->load(QUrl(url)); }
+    QString currentUrl() const override { return view_->url().toString(); }
+    void stop() override { view_->stop(); }
+    void reload() override { view_->reload(); }
+    void fetchPageBytes(std::function<void(QByteArray)> done) override {
+        view_->page()->runJavaScript(QString::fromLatin1(FetchBytesScript),
+                                     [done](const QVariant& v) {
+                                         done(QByteArray::fromHex(v.toString().toLatin1()));
+                                     });
+    }
+
+private:
+    QWebEngineView* view_;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT zunt::ui::WebBackend* zunt_create_web_backend(QWidget* parent) {
+    return new EngineBackend(parent);
+}
