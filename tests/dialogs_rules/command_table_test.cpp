@@ -1,0 +1,288 @@
+#include "dialogs/command_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace zunt;
+using enum BoxAction;
+using State = MessageBoxState;
+
+namespace {
+
+using Actions = std::vector<BoxAction>;
+
+Actions operator+(Actions a, const Actions& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The end of every No that does not stop earlier: all four screens enabled.
+const Actions EnableAll{EnableMain, EnablePlay, EnableEnd, EnableScore, HideBox};
+
+// The contexts a box can be in when an answer arrives.
+const BoxContext AskingOffline{State::Asking, false, RaisedByEnd};
+const BoxContext AskingOnline{State::Asking, true, RaisedByEnd};
+const BoxContext Offered{State::UploadOffered, true, RaisedByEnd};
+const BoxContext Uploading{State::Uploading, true, RaisedByEnd, true};
+const BoxContext UploadingUnmarked{State::Uploading, true, 0, true};
+const BoxContext Done{State::UploadDone, true, RaisedByEnd, true};
+// Activated again after the upload of the question had started.
+const BoxContext AskingAfterUpload{State::Asking, true, RaisedByEnd, true};
+
+const BoxContext AllContexts[] = {AskingOffline,     AskingOnline, Offered,          Uploading,
+                                  UploadingUnmarked, Done,         AskingAfterUpload};
+
+std::string Describe(const BoxContext& c) {
+    return "state " + std::to_string(static_cast<int>(c.state)) +
+           (c.hasOnlineAccount ? " online" : " offline") + " mark " + std::to_string(c.raiserMark) +
+           (c.uploadStarted ? " started" : "");
+}
+
+struct Row {
+    std::string code;
+    BoxButton button;
+    std::optional<BoxContext> context; // nothing: the same for every context
+    Actions expected;
+};
+
+// The four end-screen questions share their rows; only the leave action differs.
+std::vector<Row> OfferRows(const std::string& code, const Actions& leave) {
+    const Actions append{AppendGame};
+    return {
+        {code, BoxButton::Yes, AskingOffline, append + leave},
+        {code, BoxButton::Yes, AskingOnline, {OfferUpload}},
+        {code, BoxButton::Yes, AskingAfterUpload, {OfferUpload}},
+        {code, BoxButton::Yes, Offered, {UploadScore, SetUploading}},
+        {code, BoxButton::Yes, Uploading, {UploadScore, SetUploading}},
+        {code, BoxButton::Yes, Done, {}},
+        {code, BoxButton::No, AskingOffline, Actions{EnableEnd, HideBox} + EnableAll},
+        {code, BoxButton::No, AskingOnline, Actions{EnableEnd, HideBox} + EnableAll},
+        {code, BoxButton::No, Offered, append + leave + Actions{EnableEnd, HideBox}},
+        {code, BoxButton::No, Uploading, {UploadScore}},
+        {code, BoxButton::No, UploadingUnmarked, EnableAll},
+        {code, BoxButton::No, Done, EnableAll},
+        {code, BoxButton::Close, std::nullopt, append + leave},
+    };
+}
+
+std::vector<Row> Table() {
+    const Actions toMain{EnableEnd, ShowMain, HideEnd, HideBox};
+    std::vector<Row> rows = {
+        {"terminate0", BoxButton::Yes, std::nullopt, {}},
+        {"terminate0", BoxButton::No, std::nullopt, EnableAll},
+        {"terminate0", BoxButton::Close, std::nullopt, {EndProgramWithoutWriting}},
+        {"terminate1", BoxButton::Yes, std::nullopt, {}},
+        {"terminate1", BoxButton::No, std::nullopt, EnableAll},
+        {"terminate1", BoxButton::Close, std::nullopt, {OrderlyExit}},
+        {"F1;1B", BoxButton::Yes, std::nullopt, {}},
+        {"F1;1B", BoxButton::No, std::nullopt, EnableAll},
+        {"F1;1B", BoxButton::Close, std::nullopt, {EnableMain, HideBox}},
+        {"NoNet", BoxButton::Yes, std::nullopt, {}},
+        {"NoNet", BoxButton::No, std::nullopt, EnableAll},
+        {"NoNet", BoxButton::Close, std::nullopt, {EnableMain, HideBox}},
+        {"F3", BoxButton::Yes, std::nullopt, {}},
+        {"F3", BoxButton::No, std::nullopt, EnableAll},
+        {"F3", BoxButton::Close, std::nullopt, {EnableMain, EnableOptions, HideBox}},
+        {"terminate2", BoxButton::Yes, std::nullopt, {OrderlyExit}},
+        {"terminate2", BoxButton::No, std::nullopt, Actions{EnablePlay, HideBox} + EnableAll},
+        {"terminate2", BoxButton::Close, std::nullopt, {}},
+        {"F1;2B;NG", BoxButton::Yes, std::nullopt, {ReturnFromPlay, NewGClick}},
+        {"F1;2B;NG", BoxButton::No, std::nullopt, Actions{EnablePlay, HideBox} + EnableAll},
+        {"F1;2B;NG", BoxButton::Close, std::nullopt, {}},
+        {"F1;2B;HF", BoxButton::Yes, std::nullopt, {AppendGame, ReturnFromPlay, HangClick}},
+        {"F1;2B;HF", BoxButton::No, std::nullopt, Actions{EnablePlay, HideBox} + EnableAll},
+        {"F1;2B;HF", BoxButton::Close, std::nullopt, {}},
+        {"F5;2B", BoxButton::Yes, std::nullopt, {Erase}},
+        {"F5;2B", BoxButton::No, std::nullopt,
+         Actions{EnableMain, EnableScore, FrontScore, HideBox} + EnableAll},
+        {"F5;2B", BoxButton::Close, std::nullopt, {}},
+        // Play again after a lost word or a completed game: sent and appended
+        // at once; once the upload has started the game is not appended again.
+        {"F4;PlayAgain", BoxButton::Yes, AskingOffline, {UploadScore, AppendGame, SetUploading}},
+        {"F4;PlayAgain", BoxButton::Yes, AskingOnline, {UploadScore, AppendGame, SetUploading}},
+        {"F4;PlayAgain", BoxButton::Yes, AskingAfterUpload, {UploadScore, SetUploading}},
+        {"F4;PlayAgain", BoxButton::Yes, Uploading, {UploadScore, SetUploading}},
+        {"F4;PlayAgain", BoxButton::Yes, Done, {UploadScore, SetUploading}},
+        {"F4;PlayAgain", BoxButton::No, AskingOffline, Actions{AppendGame} + toMain + EnableAll},
+        {"F4;PlayAgain", BoxButton::No, AskingOnline, Actions{AppendGame} + toMain + EnableAll},
+        {"F4;PlayAgain", BoxButton::No, AskingAfterUpload, toMain + EnableAll},
+        {"F4;PlayAgain", BoxButton::No, Uploading, {UploadScore}},
+        {"F4;PlayAgain", BoxButton::No, UploadingUnmarked, {UploadScore}},
+        {"F4;PlayAgain", BoxButton::No, Done, toMain + EnableAll},
+        {"F4;PlayAgain", BoxButton::Close, std::nullopt, toMain},
+        // Codes outside the table, compared exactly.
+        {"", BoxButton::Yes, std::nullopt, {}},
+        {"", BoxButton::No, std::nullopt, EnableAll},
+        {"", BoxButton::Close, std::nullopt, {}},
+        {"Terminate0", BoxButton::Close, std::nullopt, {}},
+        {"newgame", BoxButton::Yes, std::nullopt, {}},
+        {"F1;2B;NG4 ", BoxButton::No, std::nullopt, EnableAll},
+    };
+    for (const auto& extra : {OfferRows("terminate4", {OrderlyExit}),
+                              OfferRows("F1;2B;NG4", {ReturnFromEnd, NewGClick}),
+                              OfferRows("F1;2B;HF4", {ReturnFromEnd, HangClick}),
+                              OfferRows("NewGame", {ReturnFromEnd})}) {
+        rows.insert(rows.end(), extra.begin(), extra.end());
+    }
+    return rows;
+}
+
+const char* ButtonName(BoxButton b) {
+    return b == BoxButton::Yes ? "Yes" : b == BoxButton::No ? "No" : "Close";
+}
+
+// Carries out the state changes of a list of actions, as the box does.
+struct BoxModel {
+    std::string code;
+    BoxContext ctx;
+    int appended = 0;
+    int uploads = 0;
+    bool hidden = false;
+    bool ended = false;
+
+    void Answer(BoxButton b) {
+        for (BoxAction a : CommandActions(code, b, ctx)) {
+            switch (a) {
+            case AppendGame:
+                ++appended;
+                break;
+            case UploadScore:
+                ++uploads;
+                ctx.uploadStarted = true;
+                break;
+            case OfferUpload:
+                ctx.state = State::UploadOffered;
+                break;
+            case SetUploading:
+                ctx.state = State::Uploading;
+                break;
+            case HideBox:
+            case ReturnFromEnd:
+            case ReturnFromPlay:
+                hidden = true;
+                break;
+            case OrderlyExit:
+            case EndProgramWithoutWriting:
+                ended = true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    void Key(int key) {
+        const bool closeShown = ctx.state == State::UploadDone;
+        if (auto b = ButtonForKey(key, closeShown)) {
+            Answer(*b);
+        }
+    }
+    void PageComplete() { ctx.state = State::UploadDone; }
+    void Reactivate() {
+        ctx.state = State::Asking;
+        ctx.raiserMark = 0;
+    }
+};
+
+} // namespace
+
+TEST(CommandTable, EveryCodeButtonAndContext) {
+    for (const Row& row : Table()) {
+        if (row.context) {
+            EXPECT_EQ(CommandActions(row.code, row.button, *row.context), row.expected)
+                << row.code << " " << ButtonName(row.button) << " " << Describe(*row.context);
+            continue;
+        }
+        for (const BoxContext& c : AllContexts) {
+            EXPECT_EQ(CommandActions(row.code, row.button, c), row.expected)
+                << row.code << " " << ButtonName(row.button) << " " << Describe(c);
+        }
+    }
+}
+
+TEST(CommandTable, UploadFlowsAppendTheGameOnce) {
+    // Offer accepted, Enter twice while waiting, then Close after "Done".
+    BoxModel offer{"F1;2B;NG4", AskingOnline};
+    offer.Answer(BoxButton::Yes);
+    EXPECT_EQ(offer.ctx.state, State::UploadOffered);
+    EXPECT_EQ(offer.appended, 0);
+    offer.Answer(BoxButton::Yes);
+    offer.Key(KeyEnter);
+    offer.Key(KeyEsc);
+    EXPECT_EQ(offer.uploads, 3);
+    EXPECT_FALSE(offer.hidden);
+    offer.PageComplete();
+    offer.Key(KeyEsc);
+    EXPECT_EQ(offer.appended, 1);
+    EXPECT_TRUE(offer.hidden);
+
+    // Play again: sent and appended at once; Esc while waiting, a re-activation
+    // that shows Yes and No again, both answers, then Close.
+    BoxModel again{"F4;PlayAgain", AskingOnline};
+    again.Answer(BoxButton::Yes);
+    again.Key(KeyEsc);
+    again.Key(KeyEnter);
+    again.Reactivate();
+    again.Answer(BoxButton::Yes);
+    again.Reactivate();
+    again.Answer(BoxButton::No);
+    EXPECT_EQ(again.appended, 1);
+    EXPECT_EQ(again.uploads, 4);
+    EXPECT_TRUE(again.hidden);
+
+    // Offer declined: appended, nothing sent, the program ends.
+    BoxModel declined{"terminate4", AskingOnline};
+    declined.Answer(BoxButton::Yes);
+    declined.Key(KeyEsc);
+    EXPECT_EQ(declined.appended, 1);
+    EXPECT_EQ(declined.uploads, 0);
+    EXPECT_TRUE(declined.ended);
+}
+
+TEST(CommandTable, ButtonsShownOnActivation) {
+    const ButtonVisibility closeOnly{false, false, true};
+    const ButtonVisibility yesNo{true, true, false};
+    for (const char* c : {"terminate0", "terminate1", "F1;1B", "F3", "NoNet"}) {
+        EXPECT_EQ(ButtonsForCode(c), closeOnly) << c;
+    }
+    for (const char* c : {"terminate2", "terminate4", "F1;2B;NG", "F1;2B;HF", "F5;2B", "NewGame",
+                          "F1;2B;NG4", "F1;2B;HF4", "F4;PlayAgain"}) {
+        EXPECT_EQ(ButtonsForCode(c), yesNo) << c;
+    }
+    for (const char* c : {"", "nonet", "F1", "F4;playagain"}) {
+        EXPECT_EQ(ButtonsForCode(c), std::nullopt) << c;
+    }
+}
+
+TEST(CommandTable, EnterAndEscape) {
+    EXPECT_EQ(ButtonForKey(KeyEnter, false), BoxButton::Yes);
+    EXPECT_EQ(ButtonForKey(KeyEsc, false), BoxButton::No);
+    EXPECT_EQ(ButtonForKey(KeyEnter, true), BoxButton::Close);
+    EXPECT_EQ(ButtonForKey(KeyEsc, true), BoxButton::Close);
+    EXPECT_EQ(ButtonForKey(' ', false), std::nullopt);
+    EXPECT_EQ(ButtonForKey('y', true), std::nullopt);
+}
+
+TEST(BoxTexts, ExactWindows1251Bytes) {
+    EXPECT_EQ(BoxTextBytes(BoxText::MissingOptionsFile, Language::Bulgarian),
+              "\xCB\xE8\xEF\xF1\xE2\xE0\xF9 \xF4\xE0\xE9\xEB \"Options.ini\"!");
+    EXPECT_EQ(BoxTextBytes(BoxText::UploadQuestion, Language::Bulgarian).substr(0, 9),
+              "\xC8\xF1\xEA\xE0\xF2\xE5 \xEB\xE8");
+    EXPECT_EQ(BoxTextBytes(BoxText::ProgressLostQuitGame, Language::English),
+              "Your prosgress will be lost!\nAre you sure you want to quit game?");
+    EXPECT_EQ(BoxTextBytes(BoxText::WordListMissing, Language::English),
+              "Missing file \"Words1.zunt\"!");
+    EXPECT_EQ(BoxTextBytes(BoxText::WordListMissing, Language::Bulgarian).substr(13),
+              "\"Words2.zunt\"!");
+    EXPECT_EQ(BoxTextBytes(BoxText::IllegalCharacter, Language::English),
+              "Illegal Character used! \nOnly letters, '-' and '  ' are allowed.");
+    for (BoxText t : {BoxText::PleaseWait, BoxText::Done}) {
+        EXPECT_EQ(BoxTextBytes(t, Language::Bulgarian), BoxTextBytes(t, Language::English));
+    }
+    // Every Bulgarian text is ASCII and Cyrillic letters only.
+    for (int i = 0; i <= static_cast<int>(BoxText::Done); ++i) {
+        for (unsigned char b : BoxTextBytes(static_cast<BoxText>(i), Language::Bulgarian)) {
+            EXPECT_TRUE(b < 0x80 || b >= 0xC0) << i;
+        }
+    }
+}
