@@ -1,0 +1,26 @@
+#pragma once
+// Reading the player's account name out of the site's user page.
+#include "core/types.h"
+
+#include <string>
+#include <vector>
+
+namespace zunt {
+
+using PageLines = std::vector<Bytes>;
+
+// The lines of a downloaded page: the walk takes the first byte twice, a line
+// feed ends a line (an empty one too), a carriage return is dropped, and a
+// non-empty last line is kept.
+PageLines SplitPage(const Bytes& page);
+
+// The name in the ninth line: the characters from position 37 up to the "!"
+// that begins "!</s", at most 18 of them. Empty when the page has fewer than
+// nine lines or the line ends before position 37.
+Bytes ReadAccountName(const PageLines& lines);
+
+// base + "/app/login.php", base + "/app/user.php".
+std::string LoginUrl(const std::string& siteBaseUrl);
+std::string UserUrl(const std::string& siteBaseUrl);
+
+} // namespace zunt
