@@ -1,4 +1,5 @@
 #pragma once
+// The end-of-round screen.
 #include "toolkit/borderless_form.h"
 
 namespace zunt {
@@ -9,6 +10,10 @@ class TForm4 : public ui::BorderlessForm {
     Q_OBJECT
 public:
     explicit TForm4(Program& program);
+
+    // Appends the running game to the high-score file of the current language
+    // (once per game, however often it is called).
+    void Edit1Exit();
 
 private:
     Program& program_;

@@ -1,4 +1,6 @@
 #pragma once
+// The high-score table screen (its table and online list come later; the
+// openers and the erase action already use these seams).
 #include "toolkit/borderless_form.h"
 
 namespace zunt {
@@ -9,6 +11,9 @@ class TForm5 : public ui::BorderlessForm {
     Q_OBJECT
 public:
     explicit TForm5(Program& program);
+
+    // Releases the run-time rows of the table and clears RowsExist.
+    void ReleaseRows();
 
 private:
     Program& program_;

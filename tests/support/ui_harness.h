@@ -1,0 +1,104 @@
+#pragma once
+// A whole program in a temporary working folder, for the screen tests: its
+// own settings file and word lists, a fixed clock, and an end that is
+// recorded instead of leaving the test process.
+#include "app/program.h"
+#include "app/settings_file.h"
+#include "core/line_scramble.h"
+#include "toolkit/text.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace zunt::test {
+
+inline std::string DefaultOptions(const char* language = "1", const char* rule = "1",
+                                  const char* passwordChar = "*",
+                                  const char* marker = MarkerIdle) {
+    return std::string("Language :\r\n") + language + "\r\n\r\nLetters :\r\n" + rule +
+           "\r\n\r\nPassword Char :\r\n" + passwordChar + "\r\n\r\n" + marker + "\r\n";
+}
+
+class Harness {
+public:
+    explicit Harness(const std::string& options = DefaultOptions()) {
+        dir_ = std::make_unique<QTemporaryDir>();
+        if (!options.empty())
+            write("Options.ini", options);
+    }
+
+    std::filesystem::path path() const { return dir_->path().toStdString(); }
+
+    void write(const char* name, const std::string& bytes) {
+        std::ofstream f(path() / name, std::ios::binary);
+        f << bytes;
+    }
+    std::optional<std::string> read(const char* name) const {
+        std::ifstream f(path() / name, std::ios::binary);
+        if (!f)
+            return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    bool exists(const char* name) const { return std::filesystem::exists(path() / name); }
+
+    // A word list of plain Windows-1251 words, scrambled as the game stores them.
+    void writeWords(const char* name, const std::vector<Bytes>& words) {
+        std::string text;
+        for (const Bytes& w : words)
+            text += ScrambleLine(w) + "\r\n";
+        write(name, text);
+    }
+
+    // Creates the program and its screens; start() shows the main menu.
+    Program& create(UtcTime time = UtcTime{}) {
+        time_ = time;
+        program_ = std::make_unique<Program>(
+            path(), [this] { return time_; }, BuildSettings::Defaults());
+        program_->quit = [this](int code) { endCode = code; };
+        program_->CreateForms();
+        return *program_;
+    }
+    void start() { program_->Start(); }
+    Program& program() { return *program_; }
+    void setTime(UtcTime t) { time_ = t; }
+    void destroy() { program_.reset(); }
+
+    std::optional<int> endCode; // set when the program asked to end
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Program> program_;
+    UtcTime time_;
+};
+
+template <class T> T* Child(QWidget* form, const char* name) {
+    return form->findChild<T*>(QString::fromLatin1(name));
+}
+
+// A left click at a point of a window, delivered to the widget that lies there.
+inline void ClickAt(QWidget* window, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* target = window->childAt(pos);
+    if (!target)
+        target = window;
+    const QPoint local = target->mapFrom(window, pos);
+    QTest::mouseMove(target, local);
+    QTest::mouseClick(target, button, Qt::NoModifier, local);
+}
+
+inline void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseMove(w, QPoint(w->width() / 2, w->height() / 2));
+    QTest::mouseClick(w, button, Qt::NoModifier, QPoint(w->width() / 2, w->height() / 2));
+}
+
+// Waits until the window is the desktop's active window.
+inline bool WaitActive(QWidget* window, int ms = 5000) {
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, ms);
+}
+
+} // namespace zunt::test
