@@ -1,0 +1,301 @@
+#include "tools/words_tool.h"
+
+#include "core/cp1251.h"
+#include "core/file_io.h"
+#include "core/line_scramble.h"
+#include "tools/cp1251_unicode.h"
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+namespace zunt::words {
+namespace {
+
+constexpr std::size_t MaxHexDigits = 2 * MaxWordLength;
+
+const char* const kUsage =
+    "Usage: zunt-words COMMAND [OPTIONS] [FILE]\n"
+    "\n"
+    "Commands:\n"
+    "  encode [-o OUTPUT] [FILE]    plain UTF-8 lines (one word a line) -> scrambled\n"
+    "                               Windows-1251 lines ended by CR LF\n"
+    "  decode [-o OUTPUT] [FILE]    scrambled lines of a word list or a high-score\n"
+    "                               file -> plain UTF-8 lines ended by LF\n"
+    "  check --lang en|bg [--as NAME] FILE\n"
+    "                               lists every line of a scrambled word list that a\n"
+    "                               round cannot use, as FILE:LINE: reason (NAME in\n"
+    "                               place of FILE when given); exits 1 when there is any\n"
+    "  --help                       this text\n"
+    "\n"
+    "FILE is read from standard input when missing or \"-\"; the result goes to\n"
+    "standard output unless -o names a file.\n"
+    "Exit status: 0 success, 1 bad input or a bad list, 2 usage or file error.\n";
+
+std::string HexByte(std::uint8_t b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", b);
+    return buf;
+}
+
+// A byte as the player would read it, with its code.
+std::string Shown(std::uint8_t b) {
+    const auto c = cp1251::ToUnicode(b);
+    if (c && *c >= 0x20 && *c != 0x7F && !(*c >= 0x80 && *c < 0xA0))
+        return "'" + cp1251::Utf8Of(*c) + "' (" + HexByte(b) + ")";
+    return HexByte(b);
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool InAlphabet(std::uint8_t b, Language language) {
+    if (b == ' ' || b == '-')
+        return true;
+    const std::uint8_t upper = cp1251::ToUpper(b);
+    if (language == Language::English)
+        return upper >= 'A' && upper <= 'Z';
+    return cp1251::IsBulgarianCapital(upper);
+}
+
+// The reason a scrambled line is not pairs of hexadecimal digits, if it is not.
+std::optional<std::string> HexProblem(const Bytes& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (!IsHexDigit(line[i]))
+            return "not hexadecimal: " + Shown(static_cast<std::uint8_t>(line[i])) + " at column " +
+                   std::to_string(i + 1);
+    }
+    if (line.size() % 2 != 0)
+        return "odd number of hex digits (" + std::to_string(line.size()) + ")";
+    return std::nullopt;
+}
+
+Bytes Unscramble(const Bytes& line, std::size_t number) {
+    if (auto problem = HexProblem(line))
+        throw LineError(number, *problem);
+    try {
+        return UnscrambleLine(line);
+    } catch (const ConversionError& e) {
+        throw LineError(number, e.what());
+    }
+}
+
+std::string ReadAll(std::istream& in) {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Options {
+    std::string command;
+    std::string output;
+    std::string input;
+    std::string lang;
+    std::string shownName;
+    bool haveInput = false;
+};
+
+// Parses the arguments after the command; an empty string means success.
+std::string ParseOptions(const std::vector<std::string>& args, Options& o) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "-o" || a == "--output") && o.command != "check") {
+            if (i + 1 >= args.size())
+                return "option " + a + " needs a file name";
+            o.output = args[++i];
+        } else if (a == "--lang" && o.command == "check") {
+            if (i + 1 >= args.size())
+                return "option --lang needs en or bg";
+            o.lang = args[++i];
+        } else if (a == "--as" && o.command == "check") {
+            if (i + 1 >= args.size())
+                return "option --as needs a name";
+            o.shownName = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            return "unknown option " + a + " for " + o.command;
+        } else if (o.haveInput) {
+            return "more than one input file";
+        } else {
+            o.input = a;
+            o.haveInput = true;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+Bytes EncodeLines(const std::string& utf8Text) {
+    std::string text = utf8Text;
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    Bytes out;
+    const auto lines = SplitLines(text);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        Bytes plain;
+        try {
+            plain = cp1251::FromUtf8(lines[n]);
+        } catch (const cp1251::EncodingError& e) {
+            throw LineError(n + 1,
+                            std::string(e.what()) + " at column " + std::to_string(e.column()));
+        }
+        out += ScrambleLine(plain);
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string DecodeLines(const Bytes& scrambledText) {
+    std::string out;
+    const auto lines = SplitLines(scrambledText);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const Bytes plain = Unscramble(lines[n], n + 1);
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (plain[i] == '\r' || plain[i] == '\n')
+                throw LineError(n + 1, "the plain line holds a line break at character " +
+                                           std::to_string(i + 1));
+        }
+        try {
+            out += cp1251::ToUtf8(plain);
+        } catch (const cp1251::EncodingError& e) {
+            throw LineError(n + 1,
+                            std::string(e.what()) + " at character " + std::to_string(e.column()));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::vector<LineProblem> CheckList(const Bytes& scrambledText, Language language) {
+    std::vector<LineProblem> problems;
+    const auto lines = SplitLines(scrambledText);
+    if (lines.empty()) {
+        problems.push_back({0, "the list holds no words"});
+        return problems;
+    }
+    const char* const alphabet =
+        language == Language::English ? "the English alphabet" : "the Bulgarian alphabet";
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const Bytes& line = lines[n];
+        const std::size_t number = n + 1;
+        if (line.empty()) {
+            problems.push_back({number, "empty line"});
+            continue;
+        }
+        if (auto problem = HexProblem(line)) {
+            problems.push_back({number, *problem});
+            continue;
+        }
+        const Bytes plain = UnscrambleLine(line);
+        if (line.size() > MaxHexDigits)
+            problems.push_back({number, "more than " + std::to_string(MaxHexDigits) +
+                                            " hex digits (" + std::to_string(line.size()) +
+                                            "), a word of " + std::to_string(plain.size()) +
+                                            " characters"});
+        else if (plain.size() < MinWordLength)
+            problems.push_back({number, "fewer than " + std::to_string(MinWordLength) +
+                                            " characters (" + std::to_string(plain.size()) + ")"});
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const auto b = static_cast<std::uint8_t>(plain[i]);
+            if (!InAlphabet(b, language)) {
+                problems.push_back({number, "character " + std::to_string(i + 1) + ", " + Shown(b) +
+                                                ", is outside " + alphabet +
+                                                " (letters, blank, hyphen)"});
+                break;
+            }
+        }
+    }
+    return problems;
+}
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+    if (args.empty()) {
+        err << "zunt-words: no command given\n\n" << kUsage;
+        return 2;
+    }
+    Options o;
+    o.command = args[0];
+    if (o.command == "--help" || o.command == "-h" || o.command == "help") {
+        out << kUsage;
+        return 0;
+    }
+    if (o.command != "encode" && o.command != "decode" && o.command != "check") {
+        err << "zunt-words: unknown command '" << o.command << "'\n\n" << kUsage;
+        return 2;
+    }
+    if (const std::string bad = ParseOptions(args, o); !bad.empty()) {
+        err << "zunt-words " << o.command << ": " << bad << "\n";
+        return 2;
+    }
+    Language language = Language::English;
+    if (o.command == "check") {
+        if (o.lang == "en")
+            language = Language::English;
+        else if (o.lang == "bg")
+            language = Language::Bulgarian;
+        else {
+            err << "zunt-words check: --lang en or --lang bg is required\n";
+            return 2;
+        }
+        if (!o.haveInput || o.input == "-") {
+            err << "zunt-words check: name the list file to check\n";
+            return 2;
+        }
+    }
+
+    const bool fromStdin = !o.haveInput || o.input == "-";
+    const std::string inputName = !o.shownName.empty() ? o.shownName
+                                  : fromStdin          ? std::string("<stdin>")
+                                                       : o.input;
+    std::string input;
+    if (fromStdin) {
+        input = ReadAll(in);
+    } else {
+        auto content = ReadWholeFile(o.input);
+        if (!content) {
+            err << "zunt-words " << o.command << ": cannot read " << o.input << "\n";
+            return 2;
+        }
+        input = std::move(*content);
+    }
+
+    if (o.command == "check") {
+        const auto problems = CheckList(input, language);
+        for (const auto& p : problems) {
+            out << inputName;
+            if (p.line > 0)
+                out << ':' << p.line;
+            out << ": " << p.reason << '\n';
+        }
+        out.flush();
+        return problems.empty() ? 0 : 1;
+    }
+
+    std::string result;
+    try {
+        result = o.command == "encode" ? EncodeLines(input) : DecodeLines(input);
+    } catch (const LineError& e) {
+        err << "zunt-words " << o.command << ": " << inputName << ':' << e.line() << ": "
+            << e.what() << "\n";
+        return 1;
+    }
+    if (o.output.empty() || o.output == "-") {
+        out << result;
+        out.flush();
+        if (!out) {
+            err << "zunt-words " << o.command << ": cannot write the output\n";
+            return 2;
+        }
+        return 0;
+    }
+    const auto written = WriteFileAtomically(o.output, result);
+    if (!written.ok) {
+        err << "zunt-words " << o.command << ": cannot write " << o.output << ": " << written.error
+            << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace zunt::words
