@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 namespace zunt {
@@ -37,6 +38,25 @@ Bytes TakeField(const Bytes& line, std::size_t& p, const char* separator) {
     Bytes field = line.substr(p, end - p);
     p = end + SeparatorLength;
     return field;
+}
+
+// Calls f with every line of text: a line ends at CR, LF or CR LF; a break at
+// the very end adds no line; an empty line in between is a line.
+template <class F> void ForEachLine(const Bytes& text, F&& f) {
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        f(std::string_view(text).substr(start, end - start));
+        if (end == size) {
+            return;
+        }
+        const bool crlf = text[end] == '\r' && end + 1 < size && text[end + 1] == '\n';
+        start = end + (crlf ? 2 : 1);
+    }
 }
 
 } // namespace
@@ -83,14 +103,6 @@ AppendResult AppendHighScore(const std::filesystem::path& folder, Language langu
     return {AppendStatus::Written, {}};
 }
 
-std::vector<Bytes> BestLines(std::vector<Bytes> plain, std::size_t count) {
-    count = std::min(count, plain.size());
-    std::partial_sort(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(count),
-                      plain.end(), BetterLine);
-    plain.resize(count);
-    return plain;
-}
-
 HighScoreTable LoadHighScores(const std::filesystem::path& folder, Language language) {
     HighScoreTable table;
     const std::filesystem::path path = folder / HighScoreFileName(language);
@@ -106,18 +118,31 @@ HighScoreTable LoadHighScores(const std::filesystem::path& folder, Language lang
         table.Error = std::string("Cannot read file \"") + HighScoreFileName(language) + "\"";
         return table;
     }
-    std::vector<Bytes> lines = SplitLines(*text);
-    table.LineCount = lines.size();
+    // Every line is unscrambled (a broken one anywhere stops the load), but
+    // only the best 15 are kept: a heap whose top is the worst of them.
+    std::vector<Bytes> best;
+    best.reserve(HighScoreRows + 1);
+    Bytes scrambled;
     try {
-        for (Bytes& line : lines) {
-            line = UnscrambleLine(line);
-        }
+        ForEachLine(*text, [&](std::string_view line) {
+            ++table.LineCount;
+            scrambled.assign(line);
+            Bytes plain = UnscrambleLine(scrambled);
+            if (best.size() < HighScoreRows) {
+                best.push_back(std::move(plain));
+                std::push_heap(best.begin(), best.end(), BetterLine);
+            } else if (BetterLine(plain, best.front())) {
+                std::pop_heap(best.begin(), best.end(), BetterLine);
+                best.back() = std::move(plain);
+                std::push_heap(best.begin(), best.end(), BetterLine);
+            }
+        });
     } catch (const ConversionError& e) {
         table.Status = LoadStatus::ConversionError;
         table.Error = e.what();
         return table;
     }
-    const std::vector<Bytes> best = BestLines(std::move(lines), HighScoreRows);
+    std::sort_heap(best.begin(), best.end(), BetterLine);
     table.Entries.reserve(best.size());
     for (const Bytes& line : best) {
         table.Entries.push_back(SplitEntry(line));

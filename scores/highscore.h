@@ -65,9 +65,6 @@ struct HighScoreTable {
 // first 15.
 HighScoreTable LoadHighScores(const std::filesystem::path& folder, Language language);
 
-// The best `count` plain lines of `plain`, best first (the ordering above).
-std::vector<Bytes> BestLines(std::vector<Bytes> plain, std::size_t count);
-
 // Deletes the language's file if it exists; the other language's stays.
 // Returns false only when an existing file could not be deleted.
 bool EraseHighScores(const std::filesystem::path& folder, Language language);

@@ -232,21 +232,23 @@ TEST_F(HighScoreFiles, ShowsBestFifteenOfAllLinesAndKeepsTheFile) {
         EXPECT_EQ(t.Entries[i], SplitEntry(order[i])) << i;
     }
     EXPECT_EQ(Contents(Language::Bulgarian), before);
-
-    // The whole ordering, not only its head, matches.
-    EXPECT_EQ(BestLines(plain, plain.size()), order);
 }
 
 TEST_F(HighScoreFiles, ReadsEveryKindOfLineBreak) {
     const Bytes a = ScrambleLine("10$^$10^*^01$^$a");
     const Bytes b = ScrambleLine("09$^$09^*^01$^$b");
     const Bytes c = ScrambleLine("08$^$08^*^01$^$c");
-    WriteRaw(Language::English, a + "\r" + b + "\n" + c); // no break after the last line
+    // CR, LF, an empty line between CR LF pairs, no break after the last line.
+    WriteRaw(Language::English, a + "\r" + b + "\n\r\n" + c);
     const HighScoreTable t = LoadHighScores(folder, Language::English);
     ASSERT_EQ(t.Status, LoadStatus::Loaded);
-    EXPECT_EQ(t.LineCount, 3u);
-    ASSERT_EQ(t.Entries.size(), 3u);
+    EXPECT_EQ(t.LineCount, 4u);
+    ASSERT_EQ(t.Entries.size(), 4u);
     EXPECT_EQ(t.Entries[2].Name, "c");
+    EXPECT_EQ(t.Entries[3], HighScoreEntry{});
+
+    WriteRaw(Language::English, "\r\n");
+    EXPECT_EQ(LoadHighScores(folder, Language::English).LineCount, 1u);
 
     // Lower-case hexadecimal digits are read too.
     Bytes lower = a;
