@@ -51,7 +51,10 @@ Actions YesActions(std::string_view c, const BoxContext& ctx) {
         out.insert(out.end(), {ReturnFromPlay, NewGClick});
     }
     if (c == code::PlayHangFriend) {
-        out.insert(out.end(), {AppendGame, ReturnFromPlay, HangClick});
+        if (!ctx.twoPlayerGame) {
+            out.push_back(AppendGame);
+        }
+        out.insert(out.end(), {ReturnFromPlay, HangClick});
     }
     if (c == code::Terminate2) {
         out.push_back(OrderlyExit);

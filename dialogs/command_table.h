@@ -45,6 +45,10 @@ struct BoxContext {
     // appending the game a second time once its upload has started, even after
     // a re-activation has put the state back to Asking.
     bool uploadStarted = false;
+    // A two-player game is running (EntryMode SecretWord). The play screen's
+    // two-player question then leaves without appending: GameSession still
+    // holds the last game against the computer, which was appended already.
+    bool twoPlayerGame = false;
 };
 
 // Every primitive the box carries out. The composite ones are spelled out

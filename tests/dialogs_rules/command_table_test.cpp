@@ -30,6 +30,8 @@ const BoxContext Done{State::UploadDone, true, RaisedByEnd, true};
 // Activated again after the upload of the question had started.
 const BoxContext AskingAfterUpload{State::Asking, true, RaisedByEnd, true};
 
+const BoxContext TwoPlayer{State::Asking, true, RaisedByPlay, false, true};
+
 const BoxContext AllContexts[] = {AskingOffline,     AskingOnline, Offered,          Uploading,
                                   UploadingUnmarked, Done,         AskingAfterUpload};
 
@@ -91,6 +93,11 @@ std::vector<Row> Table() {
         {"F1;2B;NG", BoxButton::No, std::nullopt, Actions{EnablePlay, HideBox} + EnableAll},
         {"F1;2B;NG", BoxButton::Close, std::nullopt, {}},
         {"F1;2B;HF", BoxButton::Yes, std::nullopt, {AppendGame, ReturnFromPlay, HangClick}},
+        // In a two-player game the session is the last game against the
+        // computer, already in the file.
+        {"F1;2B;HF", BoxButton::Yes, TwoPlayer, {ReturnFromPlay, HangClick}},
+        {"F1;2B;NG", BoxButton::Yes, TwoPlayer, {ReturnFromPlay, NewGClick}},
+        {"terminate2", BoxButton::Yes, TwoPlayer, {OrderlyExit}},
         {"F1;2B;HF", BoxButton::No, std::nullopt, Actions{EnablePlay, HideBox} + EnableAll},
         {"F1;2B;HF", BoxButton::Close, std::nullopt, {}},
         {"F5;2B", BoxButton::Yes, std::nullopt, {Erase}},
