@@ -78,16 +78,13 @@ void ButtonEye(QPainter& p, QPointF c, double r) {
 } // namespace
 
 void DrawDollHead(QPainter& p, QPointF c, double r, unsigned seed) {
-    // Yarn hair behind the head.
+    // Yarn hair: little loops along the crown.
     for (int i = 0; i < 7; ++i) {
-        const double a = -2.55 + i * 0.27;
-        const QPointF from(c.x() + std::cos(a) * r * 0.8, c.y() + std::sin(a) * r * 0.8);
-        const QPointF to(c.x() + std::cos(a) * r * 1.3, c.y() + std::sin(a) * r * 1.28);
-        QPainterPath hair(from);
-        hair.quadTo(
-            QPointF((from.x() + to.x()) / 2 + std::sin(a) * 2.2, (from.y() + to.y()) / 2 - 1.5),
-            to);
-        InkPath(p, hair, r * 0.13, seed + 20 + unsigned(i), ink::Normal, 0.2);
+        const double a = -2.75 + i * 0.31;
+        const QPointF lc(c.x() + std::cos(a) * r * 1.0, c.y() + std::sin(a) * r * 0.98);
+        QPainterPath loop;
+        loop.addEllipse(lc, r * 0.21, r * 0.24);
+        InkOutline(p, loop, std::max(0.8, r * 0.085), seed + 20 + unsigned(i), ink::Normal, 0.1);
     }
     QPainterPath head;
     head.addEllipse(c, r, r * 0.97);
@@ -169,7 +166,11 @@ void DrawGallows(QPainter& p, int stage) {
             InkLine(p, QPointF(95.4, 33.5 + i * 2.2), QPointF(101, 32.8 + i * 2.2), 1.2, 510 + i,
                     inkC, 0.1);
     }
-    // The doll: legs and arms behind the body, the head on top.
+    // The doll: legs and arms behind the body, the head on top; drawn a
+    // little larger than its sketch so that it fills the frame.
+    p.translate(98.5, 34);
+    p.scale(1.12, 1.12);
+    p.translate(-98.5, -41);
     if (stage >= 10) {
         QPainterPath left(QPointF(94, 104));
         left.cubicTo(QPointF(92, 116), QPointF(88, 126), QPointF(87, 139));
@@ -258,8 +259,9 @@ void DrawMakerLogo(QPainter& p) {
     p.restore();
     InkOutline(p, vane, 1.0, 3102, ink::Normal, 0.15);
     InkLine(p, QPointF(33, 35), QPointF(86, 20.5), 0.9, 3103, ink::Normal, 0.1);
-    Letter(p, QRectF(8, 40, 104, 28), QStringLiteral("lmn_xq"), Vollkorn(27, QFont::Black),
-           ink::Normal);
+    QFont name = Vollkorn(27, QFont::Black);
+    name.setPixelSize(FitPixelSize(name, {QStringLiteral("lmn_xq")}, 82, 27));
+    Letter(p, QRectF(8, 40, 104, 28), QStringLiteral("lmn_xq"), name, ink::Normal);
     DrawFlourish(p, QPointF(60, 74), 30, 3104, ink::Normal);
     Letter(p, QRectF(8, 78, 104, 18), QStringLiteral("Software"), Vollkorn(15, QFont::Bold),
            ink::Normal);
@@ -267,14 +269,17 @@ void DrawMakerLogo(QPainter& p) {
 
 void DrawDesignerLogo(QPainter& p) {
     Roundel(p, 3201, true);
-    Letter(p, QRectF(8, 34, 104, 32), QStringLiteral("Vexa!"), Vollkorn(31, QFont::Black),
-           ink::Over);
-    InkLine(p, QPointF(26, 68), QPointF(94, 67.5), 1.1, 3202, ink::Normal, 0.3);
-    const QString home = QStringLiteral("127.0.0.1:8080/designer.php");
-    QFont f = Yanone(12);
-    f.setPixelSize(FitPixelSize(f, {home}, 92, 13));
-    Letter(p, QRectF(10, 72, 100, 14), home, f, ink::Normal, 0, false);
-    InkBlot(p, QPointF(60, 95), 2.0, 3203, ink::Normal);
+    QFont vexa = Vollkorn(31, QFont::Black);
+    vexa.setPixelSize(FitPixelSize(vexa, {QStringLiteral("Vexa!")}, 74, 31));
+    Letter(p, QRectF(8, 30, 104, 28), QStringLiteral("Vexa!"), vexa, ink::Over);
+    InkLine(p, QPointF(28, 58), QPointF(92, 57.5), 1.1, 3202, ink::Normal, 0.3);
+    // The home page, on two lines so that it stays readable inside the ring.
+    const QString host = QStringLiteral("127.0.0.1:8080"), page = QStringLiteral("/designer.php");
+    QFont f = Yanone(15);
+    f.setPixelSize(FitPixelSize(f, {host, page}, 84, 15));
+    Letter(p, QRectF(10, 61, 100, 14), host, f, ink::Normal, 0, false);
+    Letter(p, QRectF(10, 75, 100, 14), page, f, ink::Normal, 0, false);
+    InkBlot(p, QPointF(60, 97), 2.0, 3203, ink::Normal);
 }
 
 void DrawGlyph(QPainter& p, Glyph g, const QRectF& box, const QColor& color, unsigned seed) {

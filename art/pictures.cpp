@@ -26,7 +26,7 @@ QImage PlayBase() {
     // the bars are painted in the plain surface colour.
     ParchmentLook look;
     look.flatTop = 350;
-    look.flatBottom = 474;
+    look.flatBottom = 494;
     QImage img = Parchment(680, 512, 2002, look);
     PaintTitleBand(img, 26, 2002);
     return img;
@@ -58,14 +58,17 @@ QImage MainBackground() {
     DrawGallows(p, 10);
     p.restore();
     // A coffee ring and a stray blot, as on a sheet that has been used.
-    QColor ring = ink::Fibre;
-    ring.setAlpha(70);
-    p.setPen(QPen(ring, 2.2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(112, 420), 34, 33);
-    ring.setAlpha(40);
-    p.setPen(QPen(ring, 4.5));
-    p.drawArc(QRectF(80, 389, 66, 64), 30 * 16, 200 * 16);
+    Rng rng(1107);
+    for (int i = 0; i < 26; ++i) {
+        const double a0 = i * 0.25 + rng.Uniform(-0.05, 0.05), a1 = a0 + 0.3;
+        const double rr = 33 + rng.Uniform(-1.2, 1.2);
+        QColor ring = ink::Fibre;
+        ring.setAlpha(int(rng.Uniform(25, 85)));
+        p.setPen(QPen(ring, rng.Uniform(1.2, 3.4), Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(112 - rr, 420 - rr, 2 * rr, 2 * rr * 0.97), int(a0 * 180 / 3.14159 * 16),
+                  int((a1 - a0) * 180 / 3.14159 * 16));
+    }
     QColor blot = ink::Normal;
     blot.setAlpha(150);
     InkBlot(p, QPointF(318, 462), 2.6, 1105, blot);
@@ -270,7 +273,7 @@ std::vector<QImage> MainMenu(const ListSpec& s) {
     std::vector<QString> all(std::begin(en), std::end(en));
     all.insert(all.end(), std::begin(bg), std::end(bg));
     QFont font = Vollkorn(22, QFont::Bold);
-    font.setPixelSize(FitPixelSize(font, all, s.width - 22, 21, 12));
+    font.setPixelSize(FitPixelSize(font, all, s.width - 12, 21, 12));
     std::vector<QImage> out;
     for (int lang = 0; lang < 2; ++lang) {
         for (int k = 0; k < 6; ++k) {
