@@ -179,20 +179,28 @@ QImage Parchment(int w, int h, std::uint32_t seed, const ParchmentLook& look) {
 }
 
 void PaintTitleBand(QImage& img, int height, std::uint32_t seed, bool strongEdge) {
+    // The band carries its own texture, independent of the sheet below it, so
+    // that the same seed gives the same strip on every screen that has one.
     const int w = img.width();
-    const double baseLum = ink::Parchment.lightnessF();
+    const QColor dark = ink::FrameDark;
     for (int y = 0; y < height && y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         const QColor band =
             Mix(ink::StripTop, ink::StripBottom, double(y) / std::max(1, height - 1));
         for (int x = 0; x < w; ++x) {
-            const QColor here = QColor::fromRgb(line[x]);
-            const double dev = (here.lightnessF() - baseLum) * 0.55;
-            const double n = (Fbm(x / 23.0, y / 9.0, seed + 40, 3) - 0.5) * 0.05;
-            const double r = band.redF() + dev + n, g = band.greenF() + dev + n * 0.9,
-                         b = band.blueF() + dev * 0.9 + n * 0.7;
-            line[x] = qRgb(std::clamp(int(r * 255), 0, 255), std::clamp(int(g * 255), 0, 255),
-                           std::clamp(int(b * 255), 0, 255));
+            const double n = (Fbm(x / 23.0, y / 9.0, seed + 40, 3) - 0.5) * 0.07 +
+                             (Fbm(x / 4.0, y / 1.5, seed + 43, 2) - 0.5) * 0.025 +
+                             (Hash01(std::uint32_t(x), std::uint32_t(y), seed + 44) - 0.5) * 0.018;
+            const double d = std::min({x, y, w - 1 - x});
+            const double reach = 3.0 + 7.0 * Fbm(x / 31.0, y / 31.0, seed + 45, 2);
+            const double e = std::exp(-d / reach) * 0.45;
+            double r = band.redF() + n, g = band.greenF() + n * 0.9, b = band.blueF() + n * 0.7;
+            r += (dark.redF() - r) * e;
+            g += (dark.greenF() - g) * e;
+            b += (dark.blueF() - b) * e;
+            line[x] = qRgb(std::clamp(int(std::lround(r * 255)), 0, 255),
+                           std::clamp(int(std::lround(g * 255)), 0, 255),
+                           std::clamp(int(std::lround(b * 255)), 0, 255));
         }
     }
     QPainter p(&img);

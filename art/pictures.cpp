@@ -20,6 +20,10 @@ namespace {
 // edges blend into the screen.
 const QImage& Background(const QString& name);
 
+// The three large screens share one title strip, so the title-bar pictures
+// and the menu heads fit all of them.
+constexpr std::uint32_t LargeStripSeed = 26;
+
 QImage PlayBase() {
     // The play and end screens share this parchment so that the gallows
     // picture fits both; the band of the keyboards is kept plain because
@@ -28,13 +32,13 @@ QImage PlayBase() {
     look.flatTop = 350;
     look.flatBottom = 494;
     QImage img = Parchment(680, 512, 2002, look);
-    PaintTitleBand(img, 26, 2002);
+    PaintTitleBand(img, 26, LargeStripSeed);
     return img;
 }
 
 QImage MainBackground() {
     QImage img = Parchment(680, 512, 1001);
-    PaintTitleBand(img, 26, 1001);
+    PaintTitleBand(img, 26, LargeStripSeed);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     // The game's name above the menu.
