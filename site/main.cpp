@@ -112,6 +112,12 @@ int serve(const Options& options) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     httplib::Server server;
+    // SO_REUSEADDR only: a restart may bind at once, but a port another program
+    // holds is refused (the library's default SO_REUSEPORT would share it).
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     zunt::site::installRoutes(server, db, config);
     int boundPort = static_cast<int>(port);
     if (port == 0) {

@@ -1,0 +1,163 @@
+#include "site_process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zunt::site::testing {
+namespace {
+
+// fork + exec of zunt-site with stdout on a pipe and stderr on a pipe, or on
+// /dev/null when errPipe is null.
+pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            int outPipe[2], int errPipe[2]) {
+    if (pipe(outPipe) != 0 || (errPipe && pipe(errPipe) != 0)) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        dup2(outPipe[1], STDOUT_FILENO);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        if (errPipe) {
+            dup2(errPipe[1], STDERR_FILENO);
+            close(errPipe[0]);
+            close(errPipe[1]);
+        } else {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+        for (const auto& [k, v] : env) {
+            setenv(k.c_str(), v.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        static char program[] = ZUNT_SITE_PATH;
+        argv.push_back(program);
+        for (const auto& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    if (errPipe) {
+        close(errPipe[1]);
+    }
+    return pid;
+}
+
+int exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+RunResult runSite(const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env) {
+    int out[2];
+    int err[2];
+    const pid_t pid = spawn(args, env, out, err);
+    RunResult result;
+    // Drain both pipes together so neither can fill up and block the program.
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int openPipes = 2;
+    while (openPipes > 0) {
+        if (poll(fds, 2, 10000) <= 0) {
+            kill(pid, SIGKILL); // a hung program fails the test instead of blocking it
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP))) {
+                char buffer[4096];
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    (i == 0 ? result.out : result.err).append(buffer, n);
+                } else {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --openPipes;
+                }
+            }
+        }
+    }
+    for (const pollfd& fd : fds) {
+        if (fd.fd >= 0) {
+            close(fd.fd);
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = exitCodeOf(status);
+    return result;
+}
+
+SiteProcess::SiteProcess(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
+    std::vector<std::string> all = args;
+    all.push_back("127.0.0.1");
+    all.push_back("0");
+    int out[2];
+    // The server's request log (stderr) is not needed by the tests.
+    pid_ = spawn(all, env, out, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (line_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{out[0], POLLIN, 0};
+        if (poll(&fd, 1, 200) > 0) {
+            char ch;
+            if (read(out[0], &ch, 1) != 1) {
+                break;
+            }
+            line_.push_back(ch);
+        }
+    }
+    close(out[0]);
+    const std::string prefix = "listening on http://127.0.0.1:";
+    if (line_.rfind(prefix, 0) != 0 || line_.back() != '\n') {
+        stop();
+        throw std::runtime_error("zunt-site did not start: '" + line_ + "'");
+    }
+    line_.pop_back();
+    port_ = std::atoi(line_.c_str() + prefix.size());
+}
+
+SiteProcess::~SiteProcess() {
+    stop();
+}
+
+int SiteProcess::stop() {
+    if (pid_ <= 0) {
+        return -1;
+    }
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return exitCodeOf(status);
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zunt-site-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace zunt::site::testing

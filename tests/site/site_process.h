@@ -1,0 +1,54 @@
+#pragma once
+// Starts the real zunt-site program for a test and stops it afterwards.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace zunt::site::testing {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs zunt-site to its end with `args` and the extra environment variables.
+RunResult runSite(const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {});
+
+class SiteProcess {
+public:
+    // Starts `zunt-site ARGS... 127.0.0.1 0` and waits for its "listening on" line.
+    // Throws std::runtime_error when the line does not come.
+    explicit SiteProcess(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {});
+    ~SiteProcess();
+    SiteProcess(const SiteProcess&) = delete;
+    SiteProcess& operator=(const SiteProcess&) = delete;
+
+    int port() const { return port_; }
+    const std::string& listeningLine() const { return line_; }
+    // Stops the program with SIGTERM; its exit code.
+    int stop();
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string line_;
+};
+
+// A fresh, empty folder under the system's temp folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace zunt::site::testing

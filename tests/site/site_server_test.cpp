@@ -1,0 +1,339 @@
+// The running zunt-site program, driven over HTTP as the game and a player would.
+#include "site_process.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using zunt::site::testing::runSite;
+using zunt::site::testing::SiteProcess;
+using zunt::site::testing::TempDir;
+
+namespace {
+
+constexpr const char* kBuildKey = "7e3c5a9d2f4b6018c0e9d7a3b5f21c64";
+constexpr const char* kHtml = "text/html; charset=windows-1251";
+
+// Windows-1251 bytes percent-encoded with upper-case hex, as the game sends them.
+std::string percentEncode(const std::string& bytes) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+            b == '-' || b == '.' || b == '_' || b == '~') {
+            out.push_back(ch);
+        } else {
+            out += '%';
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+    }
+    return out;
+}
+
+std::string line(const std::string& page, int number) {
+    std::size_t pos = 0;
+    for (int n = 1; n < number; ++n) {
+        pos = page.find('\n', pos);
+        if (pos == std::string::npos) {
+            return {};
+        }
+        ++pos;
+    }
+    std::string text = page.substr(pos, page.find('\n', pos) - pos);
+    if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// "zunt_session=TOKEN" from a Set-Cookie header.
+std::string cookiePair(const httplib::Result& res) {
+    const std::string header = res->get_header_value("Set-Cookie");
+    return header.substr(0, header.find(';'));
+}
+
+class SiteServer : public ::testing::Test {
+protected:
+    void SetUp() override { start({}); }
+
+    void start(const std::vector<std::string>& extraArgs,
+               const std::map<std::string, std::string>& env = {}) {
+        client_.reset();
+        site_.reset();
+        std::vector<std::string> args = {"--db", db()};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        site_ = std::make_unique<SiteProcess>(args, env);
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", site_->port());
+        client_->set_url_encode(false); // send the targets exactly as written
+    }
+
+    std::string db() const { return (dir_.path() / "site.sqlite").string(); }
+
+    std::string dump() const {
+        const auto r = runSite({"--dump-scores", "--db", db()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    }
+
+    httplib::Result post(const std::string& path, const std::string& body,
+                         const std::string& cookie = {}) {
+        httplib::Headers headers;
+        if (!cookie.empty()) {
+            headers.emplace("Cookie", cookie);
+        }
+        return client_->Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
+    }
+
+    httplib::Result get(const std::string& path, const std::string& cookie = {}) {
+        httplib::Headers headers;
+        if (!cookie.empty()) {
+            headers.emplace("Cookie", cookie);
+        }
+        return client_->Get(path.c_str(), headers);
+    }
+
+    std::string upload(const std::string& query) { return "/app/receive.php?" + query; }
+
+    TempDir dir_;
+    std::unique_ptr<SiteProcess> site_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(SiteServer, RegisterSignInAndTheUserPage) {
+    // Without a session the user page sends the browser to the login page.
+    auto res = get("/app/user.php");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Location"), "/app/login.php");
+
+    res = get("/app/login.php");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), kHtml);
+    EXPECT_NE(res->body.find("name=\"action\" value=\"signin\""), std::string::npos);
+    EXPECT_NE(res->body.find("name=\"action\" value=\"register\""), std::string::npos);
+
+    // "Иван Petrov" in Windows-1251, as a browser posts it from a windows-1251 page.
+    const std::string name = "\xC8\xE2\xE0\xED Petrov";
+    res = post("/app/login.php", "action=register&name=" + percentEncode(name) +
+                                     "&password=secret1&password2=secret1");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Location"), "/app/user.php");
+    const std::string setCookie = res->get_header_value("Set-Cookie");
+    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(setCookie.find("SameSite=Lax"), std::string::npos);
+    const std::string cookie = cookiePair(res);
+    ASSERT_EQ(cookie.size(), std::string("zunt_session=").size() + 32) << cookie;
+
+    res = get("/app/user.php", cookie);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), kHtml);
+    const std::string ninth = line(res->body, 9);
+    ASSERT_GE(ninth.size(), 37u);
+    EXPECT_EQ(ninth.substr(37, name.size() + 8), name + "!</span>");
+
+    // A signed-in player is sent on to the user page at once.
+    res = get("/app/login.php", cookie);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Location"), "/app/user.php");
+
+    // Signing in again, with the name in other letter case, opens a second session.
+    res = post("/app/login.php", "action=signin&name=" + percentEncode("\xE8\xE2\xE0\xED PETROV") +
+                                     "&password=secret1");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 303);
+    const std::string second = cookiePair(res);
+    EXPECT_NE(second, cookie);
+    res = get("/app/user.php", second);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(line(res->body, 9).substr(37, name.size()), name); // the name as registered
+
+    // Signing out ends that session only.
+    res = post("/app/logout.php", "", second);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 303);
+    EXPECT_EQ(get("/app/user.php", second)->status, 303);
+    EXPECT_EQ(get("/app/user.php", cookie)->status, 200);
+
+    // Sessions live in the database: a restarted site still knows the player.
+    start({});
+    EXPECT_EQ(get("/app/user.php", cookie)->status, 200);
+}
+
+TEST_F(SiteServer, FailedSignInAndRegistrationShowTheFormAgain) {
+    ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
+
+    struct Case {
+        const char* body;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"action=signin&name=Maria&password=wrong12", "Wrong name or password."},
+        {"action=signin&name=Nobody&password=secret1", "Wrong name or password."},
+        {"action=signin&name=&password=", "Please enter your name and password."},
+        {"action=register&name=maria&password=secret1", "This name is taken."},
+        {"action=register&name=Mar%21ia&password=secret1", "The name must be"},
+        {"action=register&name=ABCDEFGHIJKLMNOPQRS&password=secret1", "The name must be"},
+        {"action=register&name=%20Maria&password=secret1", "The name must be"},
+        {"action=register&name=Petar&password=short", "The password must be"},
+        {"action=register&name=Petar&password=secret1&password2=secret2", "The two passwords"},
+    };
+    for (const auto& c : cases) {
+        const auto res = post("/app/login.php", c.body);
+        ASSERT_TRUE(res) << c.body;
+        EXPECT_EQ(res->status, 200) << c.body;
+        EXPECT_TRUE(res->get_header_value("Set-Cookie").empty()) << c.body;
+        EXPECT_NE(res->body.find(c.message), std::string::npos) << c.body;
+        EXPECT_NE(res->body.find("value=\"signin\""), std::string::npos) << c.body;
+    }
+    EXPECT_EQ(post("/app/login.php", "action=dance&name=Maria&password=secret1")->status, 400);
+    EXPECT_EQ(post("/app/login.php", "action=signin&name=Maria&password=%zz")->status, 400);
+    // The account is unharmed and "Petar" was never created.
+    EXPECT_EQ(post("/app/login.php", "action=signin&name=Maria&password=secret1")->status, 303);
+    EXPECT_EQ(post("/app/login.php", "action=signin&name=Petar&password=secret1")->status, 200);
+    // A made-up or malformed cookie is no session.
+    EXPECT_EQ(get("/app/user.php", "zunt_session=00000000000000000000000000000000")->status, 303);
+    EXPECT_EQ(get("/app/user.php", "zunt_session=' OR 1=1 --")->status, 303);
+}
+
+TEST_F(SiteServer, UploadNeedsTheKeyAndStoresTheNameBytesIntact) {
+    const std::string key = std::string("key=") + kBuildKey;
+    const std::vector<std::string> refused = {
+        "user=Ann&score=10&words=2",
+        "key=&user=Ann&score=10&words=2",
+        "key=7e3c5a9d2f4b6018c0e9d7a3b5f21c6&user=Ann&score=10&words=2",
+        "key=7E3C5A9D2F4B6018C0E9D7A3B5F21C64&user=Ann&score=10&words=2",
+        "key=7e3c5a9d2f4b6018c0e9d7a3b5f21c64x&user=Ann&score=10&words=2",
+        "KEY=7e3c5a9d2f4b6018c0e9d7a3b5f21c64&user=Ann&score=10&words=2",
+        "key=wrong&user=Ann&score=abc&words=2",
+    };
+    for (const auto& q : refused) {
+        const auto res = get(upload(q));
+        ASSERT_TRUE(res) << q;
+        EXPECT_EQ(res->status, 403) << q;
+    }
+    const std::vector<std::string> invalid = {
+        key + "&user=Ann&score=-1&words=2",
+        key + "&user=Ann&score=1.5&words=2",
+        key + "&user=Ann&score=&words=2",
+        key + "&user=Ann&score=10",
+        key + "&user=Ann&score=10&words=1e3",
+        key + "&score=10&words=2",
+        key + "&user=Ann&score=10&words=%zz",
+        key + "&user=Ann&score=10&words=99999999999999999999",
+        key + "&user=Ann&score=10&words=2&score=99",
+        key + "&user=A%0Ann&score=10&words=2",
+    };
+    for (const auto& q : invalid) {
+        const auto res = get(upload(q));
+        ASSERT_TRUE(res) << q;
+        EXPECT_EQ(res->status, 400) << q;
+    }
+    EXPECT_EQ(dump(), "");
+
+    // "Ана & Bo = 1? ив+" with Cyrillic bytes, exactly as the game encodes it.
+    const std::string name = "\xC0\xED\xE0 & Bo = 1? \xE8\xE2+";
+    auto res = get(upload(key + "&user=" + percentEncode(name) + "&score=37&words=4"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), kHtml);
+    // A plain "+" stands for a blank, as in any form query; the lone words=0 game counts.
+    ASSERT_EQ(get(upload(key + "&user=Ann+Lee&score=0&words=0"))->status, 200);
+    EXPECT_EQ(dump(), "37\t4\t" + name + "\n0\t0\tAnn Lee\n");
+
+    // The top list shows both, best first, the name escaped.
+    res = get("/app/stats.php");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), kHtml);
+    const std::string row = "\xC0\xED\xE0 &amp; Bo = 1? \xE8\xE2+";
+    const auto first = res->body.find(row);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_LT(first, res->body.find("Ann Lee"));
+}
+
+TEST_F(SiteServer, SqlAndMarkupInInputStayPlainText) {
+    const std::string key = std::string("key=") + kBuildKey;
+    const std::string sql = "x'); DROP TABLE scores;--";
+    const std::string markup = "<script>alert(1)</script>";
+    ASSERT_EQ(get(upload(key + "&user=" + percentEncode(sql) + "&score=5&words=1"))->status, 200);
+    ASSERT_EQ(get(upload(key + "&user=" + percentEncode(markup) + "&score=6&words=1"))->status,
+              200);
+    ASSERT_EQ(
+        get(upload(key + "&user=" + percentEncode("' OR '1'='1") + "&score=7&words=1"))->status,
+        200);
+    EXPECT_EQ(dump(), "5\t1\t" + sql + "\n6\t1\t" + markup + "\n7\t1\t' OR '1'='1\n");
+    const auto stats = get("/app/stats.php");
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->body.find("<script>"), std::string::npos);
+    EXPECT_NE(stats->body.find("&lt;script&gt;"), std::string::npos);
+
+    // A quote-laden sign-in neither gets in nor breaks the accounts.
+    ASSERT_EQ(post("/app/login.php", "action=register&name=Zoe&password=secret1")->status, 303);
+    const auto res = post("/app/login.php", "action=signin&name=" + percentEncode("Zoe' --") +
+                                                "&password=" + percentEncode("' OR '1'='1"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(post("/app/login.php", "action=signin&name=Zoe&password=secret1")->status, 303);
+}
+
+TEST_F(SiteServer, UploadKeyComesFromTheKeyFileOrTheEnvironment) {
+    const std::string keyFile = (dir_.path() / "upload.key").string();
+    std::ofstream(keyFile) << "0123456789abcdef0123456789abcdef\n";
+    const std::string query = "&user=Kim&score=3&words=1";
+
+    start({"--upload-key-file", keyFile});
+    EXPECT_EQ(get(upload(std::string("key=") + kBuildKey + query))->status, 403);
+    EXPECT_EQ(get(upload("key=0123456789abcdef0123456789abcdef" + query))->status, 200);
+
+    start({}, {{"ZUNT_UPLOAD_KEY", "fedcba9876543210fedcba9876543210"}});
+    EXPECT_EQ(get(upload(std::string("key=") + kBuildKey + query))->status, 403);
+    EXPECT_EQ(get(upload("key=fedcba9876543210fedcba9876543210" + query))->status, 200);
+    EXPECT_EQ(dump(), "3\t1\tKim\n3\t1\tKim\n");
+
+    // A named key file that cannot be read stops the start; the key is never printed.
+    const auto missing = runSite(
+        {"--db", db(), "--upload-key-file", (dir_.path() / "none.key").string(), "127.0.0.1", "0"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err.find(kBuildKey), std::string::npos);
+}
+
+TEST_F(SiteServer, OtherPagesAndCommandLine) {
+    for (const char* path : {"/", "/book.php", "/designer.php", "/app/stats.php"}) {
+        const auto res = get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 200) << path;
+        EXPECT_EQ(res->get_header_value("Content-Type"), kHtml) << path;
+        EXPECT_EQ(res->body.rfind("<!DOCTYPE html>", 0), 0u) << path;
+        EXPECT_NE(res->body.find("</html>"), std::string::npos) << path;
+    }
+    EXPECT_NE(get("/")->body.find("href=\"/book.php\""), std::string::npos);
+    EXPECT_EQ(get("/no-such-page.php")->status, 404);
+    EXPECT_EQ(get("/site.css")->status, 200);
+
+    const auto help = runSite({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: zunt-site"), std::string::npos);
+    EXPECT_NE(runSite({"127.0.0.1"}).exitCode, 0);
+    EXPECT_NE(runSite({"--db", db(), "127.0.0.1", "port"}).exitCode, 0);
+    EXPECT_NE(runSite({"--bogus", "127.0.0.1", "0"}).exitCode, 0);
+    // The port is taken: the second site cannot start.
+    const auto busy = runSite({"--db", db(), "127.0.0.1", std::to_string(site_->port())});
+    EXPECT_NE(busy.exitCode, 0);
+    EXPECT_EQ(busy.out, "");
+    // SIGTERM ends the site cleanly.
+    EXPECT_EQ(site_->stop(), 0);
+}
+
+} // namespace
