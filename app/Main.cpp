@@ -1,10 +1,13 @@
 #include "app/Main.h"
 
+#include "app/account.h"
 #include "app/program.h"
 #include "app/settings_file.h"
+#include "app/word_draw.h"
 #include "dialogs/Options.h"
 #include "dialogs/Unit7.h"
 #include "dialogs/command_table.h"
+#include "game/Play.h"
 #include "toolkit/image_list.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
@@ -12,7 +15,9 @@
 #include "toolkit/web_view.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 
 namespace zunt {
 
@@ -45,8 +50,20 @@ NoticeText NoticeFor(MainNotice kind) {
 
 } // namespace
 
+// Masks the second player's word with the settings' password character, which
+// may be any Windows-1251 character that is not a letter or digit.
+class PasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return mask.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    QChar mask = QLatin1Char('*');
+};
+
 TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), program_(program) {
-    setWindowTitle("Form1");
     Image1 = new ui::PictureImage(this, "Image1", QRect(0, 0, 680, 512));
     Image1->copyFrame(ui::ImageList::Get("MainBackground"), 0);
     Image21 = new ui::PictureImage(this, "Image21", QRect(0, 0, 680, 1));
@@ -87,7 +104,14 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     Edit1->setFocusPolicy(Qt::ClickFocus);
     Edit1->setToolTip(QString());
     Edit1->setFont(ui::LabelFont(15));
+    Edit1->setStyleSheet(
+        "QLineEdit { background: #FBE8C0; color: #4A2A12; border: 1px solid #6B4420;"
+        " padding: 0 3px; }");
+    passwordStyle_ = new PasswordStyle;
+    passwordStyle_->setParent(Edit1);
+    Edit1->setStyle(passwordStyle_);
     Edit1->hide();
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::Image9Click); // Edit1KeyDown: Enter
 
     Image9 = new ui::PictureImage(this, "Image9", QRect(256, 228, 139, 32));
     Image9->setCursor(Qt::PointingHandCursor);
@@ -135,6 +159,9 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     });
 
     WebBrowser1 = new ui::WebView(this, "WebBrowser1", QRect(800, 26, 710, 512));
+    connect(WebBrowser1, &ui::WebView::downloadComplete, this,
+            &TForm1::WebBrowser1DownloadComplete);
+    connect(WebBrowser1, &ui::WebView::navigateError, this, &TForm1::WebBrowser1NavigateError);
 
     TrayIcon1 = new ui::TrayIcon(this);
     connect(TrayIcon1, &ui::TrayIcon::restoreRequested, this, &TForm1::TrayIcon1DblClick);
@@ -174,8 +201,8 @@ void TForm1::FormCreate() {
     case MarkerState::Other:
         return; // no marker in this run
     }
-    WriteResult w = RewriteSettings(program_.file(SettingsFileName), program_.SettingsLines,
-                                    MarkerRunning);
+    WriteResult w =
+        RewriteSettings(program_.file(SettingsFileName), program_.SettingsLines, MarkerRunning);
     if (!w.ok)
         throw std::runtime_error("Options.ini could not be written: " + w.error);
 }
@@ -247,24 +274,149 @@ void TForm1::LoadPictures() {
 
 void TForm1::RaiseNotice(MainNotice kind) {
     NoticeText n = NoticeFor(kind);
-    program_.form7->RaiseMessageBox(BoxTextBytes(n.text, language_), n.code, this, 150, 150,
-                                    {this});
+    RaiseText(BoxTextBytes(n.text, language_), n.code);
 }
 
+void TForm1::RaiseText(const Bytes& text, const char* code) {
+    program_.form7->RaiseMessageBox(text, code, this, 150, 150, {this});
+}
+
+void TForm1::SetPasswordChar(std::uint8_t c) {
+    passwordStyle_->mask = ui::FromCp1251Byte(c).at(0);
+    // The field reads its mask from the style when the style changes.
+    QEvent styleChange(QEvent::StyleChange);
+    QApplication::sendEvent(Edit1, &styleChange);
+}
+
+// The account check: the site's login page over the menu until the web view
+// arrives at the user page, whose ninth line holds the account name.
 void TForm1::StartAccountCheck() {
-    // The account check comes with the web view's wiring.
+    WebBrowser1->setLeft(0);
+    WebBrowser1->area()->raise();
+    WebBrowser1->navigate(
+        QString::fromStdString(LoginUrl(program_.build().SiteBaseUrl.toStdString())));
 }
 
-void TForm1::NewGClick() {}
-void TForm1::HangClick() {}
+void TForm1::WebBrowser1DownloadComplete() {
+    if (program_.AccountCheckDone) {
+        WebBrowser1->setLeft(800);
+        return;
+    }
+    const QString userUrl =
+        QString::fromStdString(UserUrl(program_.build().SiteBaseUrl.toStdString()));
+    if (WebBrowser1->currentUrl() != userUrl || readingPage_)
+        return;
+    WebBrowser1->stop();
+    readingPage_ = true;
+    WebBrowser1->pageBytes([this](QByteArray bytes) {
+        readingPage_ = false;
+        if (program_.AccountCheckDone)
+            return; // a navigation error came first
+        program_.session.PlayerName =
+            ReadAccountName(SplitPage(Bytes(bytes.constData(), static_cast<size_t>(bytes.size()))));
+        program_.AccountCheckDone = true;
+        WebBrowser1->setLeft(800);
+    });
+}
+
+void TForm1::WebBrowser1NavigateError() {
+    program_.AccountCheckDone = true;
+    program_.session.PlayerName = OfflineUserName;
+    RaiseNotice(MainNotice::SiteUnreachable);
+}
+
+void TForm1::NewGClick() {
+    Edit1->clear();
+    Edit1->setEchoMode(QLineEdit::Normal);
+    if (program_.session.PlayerName == OfflineUserName) {
+        Edit1->show();
+        Image9->show();
+    } else {
+        Edit1->setText(ui::FromCp1251(program_.session.PlayerName));
+    }
+    program_.entryMode = EntryMode::PlayerName;
+    Image9Click();
+}
+
+void TForm1::HangClick() {
+    Edit1->clear();
+    Edit1->show();
+    Image9->show();
+    Edit1->setEchoMode(QLineEdit::Password);
+    if (auto* pw = program_.form3->Edit1; !pw->text().isEmpty())
+        SetPasswordChar(static_cast<std::uint8_t>(ui::ToCp1251(pw->text().left(1))[0]));
+    program_.entryMode = EntryMode::SecretWord;
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::Image9Click() {
+    if (Edit1->text().isEmpty())
+        return;
+    // The menu was activated again while the field was shown: nothing to confirm.
+    if (program_.entryMode == EntryMode::None)
+        return;
+    Edit1->hide();
+    Image9->hide();
+    const Bytes t = ui::ToCp1251(Edit1->text());
+    if (program_.entryMode == EntryMode::PlayerName) {
+        if (ContainsDelimiter(t)) {
+            RaiseNotice(MainNotice::NameHasDelimiter);
+            return;
+        }
+        program_.session = GameSession{t, 0.0f, 0.0f};
+        FirstWordDraw draw = DrawFirstWord(program_.workDir(), language_, program_.now());
+        program_.WordList = std::move(draw.WordList);
+        switch (draw.Status) {
+        case FirstWordStatus::Ok:
+            break;
+        case FirstWordStatus::Missing:
+            RaiseNotice(MainNotice::WordListMissing);
+            return;
+        case FirstWordStatus::EmptyList:
+        case FirstWordStatus::BadLine: {
+            const QString text =
+                language_ == Language::Bulgarian
+                    ? QString::fromUtf8("Файлът с думи \"Words2.zunt\" е повреден!")
+                    : QStringLiteral("The word list \"Words1.zunt\" is damaged!");
+            RaiseText(ui::ToCp1251(text), "F1;1B");
+            return;
+        }
+        }
+        program_.PendingWord = draw.PendingWord;
+        program_.RemainingWords = draw.RemainingWords;
+    } else {
+        SecretWordCheck check = CheckSecretWord(t, language_);
+        if (language_ == Language::Bulgarian)
+            Edit1->setText(ui::FromCp1251(check.word));
+        if (!check.ok) {
+            RaiseNotice(MainNotice::IllegalCharacter);
+            return;
+        }
+        program_.PendingWord = check.word;
+    }
+    HandOver();
+}
+
+// The play screen takes over: its clock starts from zero.
+void TForm1::HandOver() {
+    program_.round.ElapsedSeconds = 0;
+    if (auto* clock = program_.form2->findChild<QLabel*>("Label2"))
+        clock->setText("00:00");
+    program_.form2->showActive();
+    hide();
+}
+
 void TForm1::OptsClick() {}
 void TForm1::ScoreClick() {}
 void TForm1::AboutClick() {}
-void TForm1::Image9Click() {}
 
-void TForm1::ExitClick() { program_.OrderlyExit(); }
+void TForm1::ExitClick() {
+    program_.OrderlyExit();
+}
 
-void TForm1::Image12Click() { program_.OrderlyExit(); }
+void TForm1::Image12Click() {
+    program_.OrderlyExit();
+}
 
 void TForm1::Image10Click() {
     if (!ui::TrayIcon::Available()) {

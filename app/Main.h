@@ -34,6 +34,8 @@ public:
     Language language() const { return language_; }
 
     void RaiseNotice(MainNotice kind);
+    // The character that masks the second player's word in the entry field.
+    void SetPasswordChar(std::uint8_t c);
 
     // Handlers
     void FormCreate();
@@ -49,6 +51,8 @@ public:
     void Image11Click(); // minimise the program
     void Image12Click(); // close
     void TrayIcon1DblClick();
+    void WebBrowser1DownloadComplete();
+    void WebBrowser1NavigateError();
 
     // Controls
     ui::PictureImage* Image1 = nullptr;  // background
@@ -72,10 +76,14 @@ private:
     void LoadPictures();
     void SetTitleHints();
     void StartAccountCheck();
+    void RaiseText(const Bytes& text, const char* code);
+    void HandOver();
     ui::PictureImage* menuButton(int k) const;
 
     Program& program_;
     Language language_ = Language::English;
+    class PasswordStyle* passwordStyle_ = nullptr;
+    bool readingPage_ = false;
     // A notice of the creation step, shown once the message box exists.
     std::optional<MainNotice> creationNotice_;
 };

@@ -24,7 +24,8 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            QMessageBox::critical(nullptr, QStringLiteral("ZUNT"), QString::fromLocal8Bit(e.what()));
+            QMessageBox::critical(nullptr, QStringLiteral("ZUNT"),
+                                  QString::fromLocal8Bit(e.what()));
         } catch (...) {
             QMessageBox::critical(nullptr, QStringLiteral("ZUNT"),
                                   QStringLiteral("An unexpected error occurred."));
@@ -68,7 +69,11 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         zunt::ui::LoadBundledFonts();
-        zunt::Program program(std::filesystem::current_path(), zunt::SystemUtcNow);
+        zunt::BuildSettings build = zunt::BuildSettings::Defaults();
+        // Developers and the tests point a build at another copy of the site.
+        if (const char* site = std::getenv("ZUNT_SITE_BASE_URL"))
+            build.SiteBaseUrl = QString::fromUtf8(site);
+        zunt::Program program(std::filesystem::current_path(), zunt::SystemUtcNow, build);
         program.CreateForms();
         if (program.refused())
             _exit(0); // another copy runs: end at once, silently, writing nothing

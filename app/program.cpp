@@ -70,7 +70,9 @@ void Program::CreateForms() {
     form7 = new TForm7(*this);
 }
 
-void Program::Start() { form1->showActive(); }
+void Program::Start() {
+    form1->showActive();
+}
 
 bool Program::TakeInstanceLock() {
     if (lock_)

@@ -36,7 +36,8 @@ class Program : public QObject {
 public:
     using Clock = std::function<UtcTime()>;
 
-    Program(std::filesystem::path workDir, Clock clock, BuildSettings build = BuildSettings::Defaults());
+    Program(std::filesystem::path workDir, Clock clock,
+            BuildSettings build = BuildSettings::Defaults());
     ~Program() override;
 
     // Creates TForm1 ... TForm7 in this order. The main menu's creation step

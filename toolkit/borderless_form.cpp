@@ -8,10 +8,17 @@ BorderlessForm::BorderlessForm(const char* name, QSize clientSize)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(clientSize);
-    setWindowTitle(QStringLiteral("ZUNT"));
+    // "TForm1" -> "Form1": the window title names the screen, never shown.
+    QString title = QString::fromLatin1(name);
+    if (title.startsWith(QLatin1Char('T')))
+        title.remove(0, 1);
+    setWindowTitle(title);
 }
 
 void BorderlessForm::showActive() {
+    // The window manager takes an activation request only for a mapped
+    // window: ask again once the window is exposed.
+    wantActive_ = true;
     show();
     raise();
     activateWindow();
@@ -34,10 +41,19 @@ void BorderlessForm::dragTo(QPoint globalPos) {
     move(dragStartWindow_ + (globalPos - dragStartGlobal_));
 }
 
-void BorderlessForm::endDrag() { dragging_ = false; }
+void BorderlessForm::endDrag() {
+    dragging_ = false;
+}
 
 bool BorderlessForm::event(QEvent* e) {
     const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::Expose && wantActive_ && isVisible()) {
+        wantActive_ = false;
+        raise();
+        activateWindow();
+    } else if (e->type() == QEvent::Hide) {
+        wantActive_ = false;
+    }
     if (e->type() == QEvent::WindowActivate)
         emit activated();
     else if (e->type() == QEvent::WindowDeactivate)

@@ -36,6 +36,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    bool wantActive_ = false;
     bool dragging_ = false;
     QPoint dragStartGlobal_;
     QPoint dragStartWindow_;

@@ -13,7 +13,8 @@ const ImageList& ImageList::Get(const char* name) {
     static QHash<QString, std::shared_ptr<ImageList>> lists;
     auto it = lists.find(QString::fromLatin1(name));
     if (it == lists.end())
-        it = lists.insert(QString::fromLatin1(name), std::shared_ptr<ImageList>(new ImageList(name)));
+        it = lists.insert(QString::fromLatin1(name),
+                          std::shared_ptr<ImageList>(new ImageList(name)));
     return *it.value();
 }
 
@@ -27,7 +28,8 @@ ImageList::ImageList(const char* name) {
     for (int k = 0; k < spec->count; ++k) {
         if (!strip.isNull() && strip.width() >= (k * cell) + spec->width &&
             strip.height() >= spec->height) {
-            frames_.push_back(QPixmap::fromImage(strip.copy(k * cell, 0, spec->width, spec->height)));
+            frames_.push_back(
+                QPixmap::fromImage(strip.copy(k * cell, 0, spec->width, spec->height)));
         } else {
             // A picture that did not come out of the build: a plain plate, so
             // the screen stays usable.

@@ -33,7 +33,9 @@ void PictureImage::setStretched(bool on) {
     update();
 }
 
-void PictureImage::setMouseTransparent(bool on) { setAttribute(Qt::WA_TransparentForMouseEvents, on); }
+void PictureImage::setMouseTransparent(bool on) {
+    setAttribute(Qt::WA_TransparentForMouseEvents, on);
+}
 
 void PictureImage::paintEvent(QPaintEvent*) {
     if (picture_.isNull())
@@ -45,8 +47,12 @@ void PictureImage::paintEvent(QPaintEvent*) {
         p.drawPixmap(0, 0, picture_);
 }
 
-void PictureImage::enterEvent(QEnterEvent*) { emit mouseEnter(); }
-void PictureImage::leaveEvent(QEvent*) { emit mouseLeave(); }
+void PictureImage::enterEvent(QEnterEvent*) {
+    emit mouseEnter();
+}
+void PictureImage::leaveEvent(QEvent*) {
+    emit mouseLeave();
+}
 
 void PictureImage::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
@@ -59,8 +65,8 @@ void PictureImage::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void PictureImage::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click = e->button() == Qt::LeftButton && leftPressed_ &&
-                       rect().contains(e->position().toPoint());
+    const bool click =
+        e->button() == Qt::LeftButton && leftPressed_ && rect().contains(e->position().toPoint());
     if (e->button() == Qt::LeftButton)
         leftPressed_ = false;
     emit mouseUp(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
@@ -79,8 +85,12 @@ EventLabel::EventLabel(QWidget* parent, const char* name, QRect geometry) : QLab
     setGeometry(geometry);
 }
 
-void EventLabel::enterEvent(QEnterEvent*) { emit mouseEnter(); }
-void EventLabel::leaveEvent(QEvent*) { emit mouseLeave(); }
+void EventLabel::enterEvent(QEnterEvent*) {
+    emit mouseEnter();
+}
+void EventLabel::leaveEvent(QEvent*) {
+    emit mouseLeave();
+}
 
 void EventLabel::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton)
@@ -93,8 +103,8 @@ void EventLabel::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void EventLabel::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click = e->button() == Qt::LeftButton && leftPressed_ &&
-                       rect().contains(e->position().toPoint());
+    const bool click =
+        e->button() == Qt::LeftButton && leftPressed_ && rect().contains(e->position().toPoint());
     if (e->button() == Qt::LeftButton)
         leftPressed_ = false;
     emit mouseUp(e->button(), e->position().toPoint(), e->globalPosition().toPoint());

@@ -18,7 +18,9 @@ Bytes ToCp1251(const QString& text) {
     return Bytes(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-QString FromCp1251Byte(std::uint8_t b) { return FromCp1251(Bytes(1, static_cast<char>(b))); }
+QString FromCp1251Byte(std::uint8_t b) {
+    return FromCp1251(Bytes(1, static_cast<char>(b)));
+}
 
 void LoadBundledFonts() {
     static bool loaded = false;
@@ -28,7 +30,8 @@ void LoadBundledFonts() {
     QDirIterator it(":/fonts", QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QString path = it.next();
-        if (path.endsWith(".ttf", Qt::CaseInsensitive) || path.endsWith(".otf", Qt::CaseInsensitive))
+        if (path.endsWith(".ttf", Qt::CaseInsensitive) ||
+            path.endsWith(".otf", Qt::CaseInsensitive))
             QFontDatabase::addApplicationFont(path);
     }
 }

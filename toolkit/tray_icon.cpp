@@ -21,9 +21,13 @@ TrayIcon::TrayIcon(QObject* parent, const char* name) : QObject(parent) {
     connect(exit_, &QAction::triggered, this, &TrayIcon::exitRequested);
 }
 
-TrayIcon::~TrayIcon() { delete menu_; }
+TrayIcon::~TrayIcon() {
+    delete menu_;
+}
 
-bool TrayIcon::Available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TrayIcon::Available() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void TrayIcon::show() {
     if (!icon_) {

@@ -61,7 +61,9 @@ void WebView::StartEngine() {
             v->attachEngine();
 }
 
-bool WebView::EngineStarted() { return g_started; }
+bool WebView::EngineStarted() {
+    return g_started;
+}
 
 void WebView::attachEngine() {
     if (backend_ || !g_factory)
@@ -87,7 +89,9 @@ void WebView::navigate(const QString& url) {
         pendingUrl_ = url;
 }
 
-QString WebView::currentUrl() const { return backend_ ? backend_->currentUrl() : QString(); }
+QString WebView::currentUrl() const {
+    return backend_ ? backend_->currentUrl() : QString();
+}
 
 void WebView::stop() {
     if (backend_)
@@ -106,8 +110,12 @@ void WebView::pageBytes(std::function<void(QByteArray)> done) {
         done(QByteArray());
 }
 
-void WebView::setLeft(int x) { area_->move(x, area_->y()); }
+void WebView::setLeft(int x) {
+    area_->move(x, area_->y());
+}
 
-int WebView::left() const { return area_->x(); }
+int WebView::left() const {
+    return area_->x();
+}
 
 } // namespace zunt::ui

@@ -19,8 +19,7 @@
 namespace zunt::test {
 
 inline std::string DefaultOptions(const char* language = "1", const char* rule = "1",
-                                  const char* passwordChar = "*",
-                                  const char* marker = MarkerIdle) {
+                                  const char* passwordChar = "*", const char* marker = MarkerIdle) {
     return std::string("Language :\r\n") + language + "\r\n\r\nLetters :\r\n" + rule +
            "\r\n\r\nPassword Char :\r\n" + passwordChar + "\r\n\r\n" + marker + "\r\n";
 }
@@ -94,6 +93,17 @@ inline void ClickAt(QWidget* window, QPoint pos, Qt::MouseButton button = Qt::Le
 inline void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseMove(w, QPoint(w->width() / 2, w->height() / 2));
     QTest::mouseClick(w, button, Qt::NoModifier, QPoint(w->width() / 2, w->height() / 2));
+}
+
+// Types text character by character, Cyrillic included (QTest::keyClicks
+// takes Latin-1 only).
+inline void TypeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 // Waits until the window is the desktop's active window.

@@ -58,10 +58,9 @@ public:
     void stop() override { view_->stop(); }
     void reload() override { view_->reload(); }
     void fetchPageBytes(std::function<void(QByteArray)> done) override {
-        view_->page()->runJavaScript(QString::fromLatin1(FetchBytesScript),
-                                     [done](const QVariant& v) {
-                                         done(QByteArray::fromHex(v.toString().toLatin1()));
-                                     });
+        view_->page()->runJavaScript(
+            QString::fromLatin1(FetchBytesScript),
+            [done](const QVariant& v) { done(QByteArray::fromHex(v.toString().toLatin1())); });
     }
 
 private:

@@ -1,0 +1,203 @@
+// Starts the real program in folders of its own on this test's X display and
+// looks at its windows and files as a player (and the file system) would.
+#include "app/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace zunt;
+
+namespace {
+
+QByteArray OptionsText(const QList<QByteArray>& lines, const QByteArray& breakAfterEach = "\r\n") {
+    QByteArray text;
+    for (const QByteArray& l : lines)
+        text += l + breakAfterEach;
+    return text;
+}
+
+QList<QByteArray> DefaultLines(const char* marker) {
+    return {"Language :", "1", "", "Letters :", "1", "", "Password Char :", "*", "", marker};
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString Run(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The visible window of that title, or 0.
+QString FindWindow(const QString& title) {
+    const QString out = Run({"search", "--onlyvisible", "--name", "^" + title + "$"});
+    return out.split('\n', Qt::SkipEmptyParts).value(0);
+}
+
+QString WaitWindow(const QString& title, int ms = 15000) {
+    QString id;
+    QTest::qWaitFor([&] { return !(id = FindWindow(title)).isEmpty(); }, ms);
+    return id;
+}
+
+QRect Geometry(const QString& id) {
+    const QString out = Run({"getwindowgeometry", "--shell", id});
+    auto value = [&](const char* key) {
+        QRegularExpression re(QString("%1=(-?\\d+)").arg(key));
+        return re.match(out).captured(1).toInt();
+    };
+    return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+}
+
+void ClickScreen(QPoint p) {
+    Run({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    QTest::qWait(150);
+    Run({"click", "1"});
+}
+
+// The reference site on a free port, so the account check has a page to show.
+class Site {
+public:
+    explicit Site(const QString& dir) {
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(ZUNT_SITE_BINARY, {"--db", dir + "/site.sqlite", "127.0.0.1", "0"});
+        process_.waitForStarted();
+        QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000);
+        const QString line = QString::fromLatin1(process_.readLine()).trimmed();
+        url_ = line.section(' ', 2);
+    }
+    ~Site() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    QString url() const { return url_; }
+
+private:
+    QProcess process_;
+    QString url_;
+};
+
+class Game {
+public:
+    Game(const QString& dir, const QString& site) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZUNT_SITE_BASE_URL", site);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir);
+        process.start(ZUNT_BINARY, {});
+        process.waitForStarted();
+    }
+    ~Game() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    bool ended(int ms = 15000) {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+    }
+    QProcess process;
+};
+
+} // namespace
+
+class StartupProcessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runsGuardsAndEndsInOrder() {
+        QTemporaryDir dir;
+        Site site(dir.path());
+        const QString options = dir.filePath("Options.ini");
+        WriteFile(options, OptionsText(DefaultLines(MarkerIdle)));
+
+        Game game(dir.path(), site.url());
+        const QString window = WaitWindow("Form1");
+        QVERIFY2(!window.isEmpty(), "the main menu did not show");
+        QCOMPARE(Geometry(window), QRect(150, 100, 680, 512));
+        QTRY_COMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
+
+        // A second copy ends at once and leaves the file as it was.
+        const QByteArray before = ReadFile(options);
+        Game second(dir.path(), site.url());
+        QVERIFY(second.ended());
+        QCOMPARE(second.process.exitCode(), 0);
+        QCOMPARE(ReadFile(options), before);
+        QVERIFY(game.process.state() == QProcess::Running);
+
+        // The close image at (649, 0) of the window ends the program in order.
+        ClickScreen(QPoint(150 + 649 + 14, 100 + 12));
+        QVERIFY(game.ended());
+        QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerIdle)));
+    }
+
+    void missingSettingsFileIsReportedAndNothingIsCreated() {
+        QTemporaryDir dir;
+        Site site(dir.path());
+        Game game(dir.path(), site.url());
+        const QString box = WaitWindow("Form7");
+        QVERIFY2(!box.isEmpty(), "no notice");
+        QCOMPARE(Geometry(box), QRect(300, 250, 389, 259));
+        QTest::qWait(300);
+        Run({"key", "--window", box, "Return"});
+        Run({"key", "Return"});
+        QVERIFY(game.ended());
+        QVERIFY(!QFile::exists(dir.filePath("Options.ini")));
+    }
+
+    void fileOfElevenLinesIsLeftAlone() {
+        QTemporaryDir dir;
+        Site site(dir.path());
+        const QString options = dir.filePath("Options.ini");
+        auto lines = DefaultLines(MarkerIdle);
+        lines.append("extra");
+        const QByteArray bytes = OptionsText(lines);
+        WriteFile(options, bytes);
+        Game game(dir.path(), site.url());
+        QVERIFY(!WaitWindow("Form7").isEmpty());
+        QTest::qWait(300);
+        Run({"key", "Return"});
+        QVERIFY(game.ended());
+        QCOMPARE(ReadFile(options), bytes);
+    }
+
+    void markerLeftByAKilledCopyDoesNotLockThePlayerOut() {
+        QTemporaryDir dir;
+        Site site(dir.path());
+        const QString options = dir.filePath("Options.ini");
+        WriteFile(options, OptionsText(DefaultLines(MarkerIdle)));
+        {
+            Game game(dir.path(), site.url());
+            QVERIFY(!WaitWindow("Form1").isEmpty());
+            QTRY_COMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
+            ::kill(static_cast<pid_t>(game.process.processId()), SIGKILL);
+            QVERIFY(game.ended());
+        }
+        QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
+        Game again(dir.path(), site.url());
+        const QString window = WaitWindow("Form1");
+        QVERIFY2(!window.isEmpty(), "the next start did not run");
+        ClickScreen(QPoint(150 + 649 + 14, 100 + 12));
+        QVERIFY(again.ended());
+        QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerIdle)));
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupProcessTest)
+#include "startup_process_test.moc"
