@@ -58,7 +58,7 @@ public:
     Program& create(UtcTime time = UtcTime{}) {
         time_ = time;
         program_ = std::make_unique<Program>(
-            path(), [this] { return time_; }, BuildSettings::Defaults());
+            path(), [this] { return time_; }, build);
         program_->quit = [this](int code) { endCode = code; };
         program_->CreateForms();
         return *program_;
@@ -69,6 +69,9 @@ public:
     void destroy() { program_.reset(); }
 
     std::optional<int> endCode; // set when the program asked to end
+    // The build settings the next create() hands to the program (a test
+    // points SiteBaseUrl at its own copy of the site).
+    BuildSettings build = BuildSettings::Defaults();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
