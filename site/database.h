@@ -29,8 +29,10 @@ struct StoredScore {
 
 class Database {
 public:
-    // Opens (creating when needed) the database file. Throws DatabaseError.
-    explicit Database(const std::string& path);
+    enum class Open { CreateIfMissing, ExistingOnly };
+    // Opens the database file, creating it and its tables when allowed. Throws
+    // DatabaseError.
+    explicit Database(const std::string& path, Open mode = Open::CreateIfMissing);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -79,7 +79,8 @@ std::optional<std::string> uploadKey(const Options& options) {
 }
 
 int dumpScores(const Options& options) {
-    zunt::site::Database db(options.db);
+    // A mistyped file name is reported, not answered with a new empty database.
+    zunt::site::Database db(options.db, zunt::site::Database::Open::ExistingOnly);
     for (const auto& s : db.allScores()) {
         std::string line = std::to_string(s.points) + "\t" + std::to_string(s.words) + "\t";
         line += s.name;

@@ -105,7 +105,8 @@ std::string userPage(std::string_view name) {
            "</p>\n";
     out += "<p><a href=\"/app/stats.php\">" + both("Online top list", "Онлайн класация") +
            "</a></p>\n";
-    out += "<form method=\"post\" action=\"/app/logout.php\">\n<button type=\"submit\">" +
+    out += "<form class=\"plain\" method=\"post\" action=\"/app/logout.php\">\n<button "
+           "type=\"submit\">" +
            both("Sign out", "Изход") + "</button>\n</form>\n";
     return out + foot();
 }
@@ -214,8 +215,11 @@ a:hover, a:focus { color: #8E1B14; }
 .bg { color: #6B4420; font-style: italic; }
 .bg::before { content: "/ "; font-style: normal; }
 .lead { font-size: 16px; }
-.hello { font: 800 22px/1.3 "Vollkorn", serif; margin: 4px 0 12px; }
-.hello span { color: #8E1B14; }
+.hello {
+  font: 800 22px/1.3 "Vollkorn", "PT Serif", serif; margin: -14px -18px 14px; padding: 8px 18px;
+  color: #F6D497; background: linear-gradient(#B98A4E, #A67A40); border-bottom: 2px solid #6B4420;
+}
+.hello span { color: #FFF1D0; }
 .links { padding-left: 20px; }
 .links li { margin: 4px 0; }
 .forms { display: flex; flex-wrap: wrap; gap: 14px; }
@@ -223,6 +227,7 @@ form {
   flex: 1 1 240px; padding: 12px; border: 1px solid #6B4420; border-radius: 4px;
   background: rgba(227, 184, 119, 0.45);
 }
+form.plain { padding: 0; border: 0; background: none; }
 label { display: block; margin: 6px 0 2px; font-size: 14px; }
 input {
   width: 100%; box-sizing: border-box; padding: 5px 6px; font: inherit; color: #4A2A12;

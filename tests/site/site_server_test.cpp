@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -328,6 +329,9 @@ TEST_F(SiteServer, OtherPagesAndCommandLine) {
     EXPECT_NE(runSite({"127.0.0.1"}).exitCode, 0);
     EXPECT_NE(runSite({"--db", db(), "127.0.0.1", "port"}).exitCode, 0);
     EXPECT_NE(runSite({"--bogus", "127.0.0.1", "0"}).exitCode, 0);
+    const auto noDb = runSite({"--dump-scores", "--db", (dir_.path() / "typo.sqlite").string()});
+    EXPECT_NE(noDb.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "typo.sqlite"));
     // The port is taken: the second site cannot start.
     const auto busy = runSite({"--db", db(), "127.0.0.1", std::to_string(site_->port())});
     EXPECT_NE(busy.exitCode, 0);
