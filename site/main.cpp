@@ -158,24 +158,23 @@ int main(int argc, char** argv) {
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](const char* option) -> std::optional<std::string> {
+        auto value = [&]() -> std::optional<std::string> {
             if (i + 1 >= argc) {
                 return std::nullopt;
             }
-            (void)option;
             return std::string(argv[++i]);
         };
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
         } else if (arg == "--db") {
-            const auto v = value("--db");
+            const auto v = value();
             if (!v || v->empty()) {
                 return usageError("--db needs a file name");
             }
             options.db = *v;
         } else if (arg == "--upload-key-file") {
-            const auto v = value("--upload-key-file");
+            const auto v = value();
             if (!v || v->empty()) {
                 return usageError("--upload-key-file needs a file name");
             }
