@@ -89,6 +89,9 @@ public:
     std::vector<Bytes> WordList;
     std::int32_t RemainingWords = 0;
     RoundState round;
+    // The running game is in the high-score file already; cleared when a game
+    // starts (the play screen also clears it while no word of the game is guessed).
+    bool GameAppended = false;
 
     // Called by a screen that wants to end the program: tests hook it to
     // observe the end without leaving the test process.

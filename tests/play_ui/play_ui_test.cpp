@@ -1,0 +1,646 @@
+// The play screen with its keyboards, clock, menus and leave questions, and
+// the end-of-round screen with its scoring, next-word draw and high-score
+// append, driven the way the main menu hands a game over.
+#include "support/ui_harness.h"
+
+#include "app/Main.h"
+#include "app/word_draw.h"
+#include "dialogs/Options.h"
+#include "dialogs/Unit7.h"
+#include "dialogs/command_table.h"
+#include "game/Play.h"
+#include "game/keyboard.h"
+#include "scores/End.h"
+#include "toolkit/image_list.h"
+#include "toolkit/key_catcher.h"
+#include "toolkit/picture_image.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace zunt;
+using namespace zunt::test;
+
+namespace {
+
+// cp1251 text written as bytes, shown as a QString where a label holds it.
+QString Cp(const char* bytes) {
+    return ui::FromCp1251(bytes);
+}
+
+bool SamePicture(const QPixmap& a, const QPixmap& b) {
+    return !a.isNull() && !b.isNull() && a.toImage() == b.toImage();
+}
+
+// A program whose main menu is up, ready to hand rounds to the play screen.
+class Game {
+public:
+    explicit Game(const char* language = "1", const char* rule = "1")
+        : h(DefaultOptions(language, rule)) {}
+
+    bool start() {
+        p = &h.create();
+        h.start();
+        return WaitActive(p->form1);
+    }
+
+    // As the main menu does: state set, clock at zero, play screen shown.
+    bool play(const Bytes& word, EntryMode mode = EntryMode::PlayerName) {
+        p->entryMode = mode;
+        p->PendingWord = word;
+        p->round.ElapsedSeconds = 0;
+        p->form2->showActive();
+        p->form1->hide();
+        if (!WaitActive(p->form2))
+            return false;
+        // The tests drive the clock themselves.
+        p->form2->Timer1->stop();
+        return true;
+    }
+
+    // A game against the computer on a word list, first word drawn as the
+    // main menu draws it.
+    bool newGame(const std::vector<Bytes>& words) {
+        h.writeWords("Words1.zunt", words);
+        FirstWordDraw draw = DrawFirstWord(h.path(), Language::English, p->now());
+        if (draw.Status != FirstWordStatus::Ok)
+            return false;
+        p->session = GameSession{"Tester", 0.0f, 0.0f};
+        p->WordList = draw.WordList;
+        p->RemainingWords = draw.RemainingWords;
+        return play(draw.PendingWord);
+    }
+
+    TForm2& play() const { return *p->form2; }
+    TForm4& end() const { return *p->form4; }
+    QString pattern() const { return play().Label1->text(); }
+    LetterKey* key(const char* name) const { return Child<LetterKey>(p->form2, name); }
+
+    void type(const QString& text) const { QTest::keyClicks(play().Edit1, text); }
+    void type(const char* cp1251) const { type(Cp(cp1251)); }
+
+    // Enters letters until the word is complete; returns whether the end screen came.
+    bool guessAll(const char* letters) const {
+        type(letters);
+        return WaitActive(p->form4);
+    }
+
+    // The box was answered elsewhere: hide it and give the raiser back.
+    void dismissBox(QWidget* raiser) const {
+        p->form7->hide();
+        raiser->setEnabled(true);
+        static_cast<ui::BorderlessForm*>(raiser)->bringToFront();
+    }
+
+    Harness h;
+    Program* p = nullptr;
+};
+
+void Press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mousePress(w, button, Qt::NoModifier, at);
+    QTest::mouseRelease(w, button, Qt::NoModifier, at);
+}
+
+void Enter(QWidget* w) {
+    const QPoint local(w->width() / 2, w->height() / 2);
+    QEnterEvent e(local, w->mapTo(w->window(), local), w->mapToGlobal(local));
+    QApplication::sendEvent(w, &e);
+}
+
+void Leave(QWidget* w) {
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class PlayUiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::LoadBundledFonts(); }
+
+    // Clicks and typed keys of an English round; used letters are dropped.
+    void englishLetters() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.play("gallows"));
+        QCOMPARE(g.pattern(), QStringLiteral("G _ _ _ _ _ S "));
+        QVERIFY(g.play().ToolBar1->isVisible() && g.play().ToolBar2->isVisible());
+        QVERIFY(!g.play().ToolBar3->isVisible() && !g.play().ToolBar4->isVisible() &&
+                !g.play().ToolBar5->isVisible());
+        QCOMPARE(g.play().ToolBar1->palette().color(QPalette::Window), QColor(246, 212, 151));
+        QVERIFY(g.play().Edit1->hasFocus());
+
+        Click(g.key("ToolButton1")); // A
+        QVERIFY(!g.key("ToolButton1")->isEnabled());
+        QCOMPARE(g.pattern(), QStringLiteral("G A _ _ _ _ S "));
+        QVERIFY(g.play().Edit1->hasFocus()); // a click leaves the focus with the catcher
+
+        g.type("l");
+        QVERIFY(!g.key("ToolButton13")->isEnabled());
+        QCOMPARE(g.pattern(), QStringLiteral("G A L L _ _ S "));
+        const std::int32_t tried = g.p->round.TriedCount;
+        g.type("LaA"); // letters already entered, in either case
+        QCOMPARE(g.p->round.TriedCount, tried);
+        QCOMPARE(g.p->round.Mistakes, 0);
+
+        g.type(QString::fromUtf8("ж1 -")); // another alphabet, a digit, a blank, a hyphen
+        QCOMPARE(g.p->round.TriedCount, tried);
+        QVERIFY(!g.play().ImageBesilo->hasPicture());
+
+        g.type("z");
+        QVERIFY(!g.key("ToolButton27")->isEnabled());
+        QCOMPARE(g.p->round.Mistakes, 1);
+        QVERIFY(
+            SamePicture(g.play().ImageBesilo->picture(), ui::ImageList::Get("Gallows").frame(0)));
+        // Every other button is still there to click.
+        int enabled = 0;
+        for (LetterKey* k : g.play().keyboards().buttons())
+            enabled += k->isEnabled();
+        QCOMPARE(enabled, 56 - 3);
+    }
+
+    // Typed Cyrillic letters in a Bulgarian round, Ы without a button.
+    void bulgarianLetters() {
+        Game g("2");
+        QVERIFY(g.start());
+        QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0"));          // котка
+        QCOMPARE(g.pattern(), Cp("\xCA _ _ \xCA \xC0 ")); // К _ _ К А
+        QVERIFY(!g.play().ToolBar1->isVisible() && !g.play().ToolBar2->isVisible());
+        QVERIFY(g.play().ToolBar3->isVisible() && g.play().ToolBar4->isVisible() &&
+                g.play().ToolBar5->isVisible());
+
+        g.type("\xEE"); // о
+        QVERIFY(!g.key("ToolButton41")->isEnabled());
+        QCOMPARE(g.pattern(), Cp("\xCA \xCE _ \xCA \xC0 "));
+
+        g.type("tb"); // Latin letters are no letters of this round
+        QCOMPARE(g.p->round.TriedCount, 3);
+
+        g.type("\xFB"); // ы
+        QCOMPARE(g.p->round.Mistakes, 1);
+        QCOMPARE(int(g.p->round.TriedLetters.back()), 0xDB);
+        int enabled = 0;
+        for (LetterKey* k : g.play().keyboards().buttons())
+            enabled += k->isEnabled();
+        QCOMPARE(enabled, 55);
+        g.type("\xDB\xFB"); // Ы, ы again
+        QCOMPARE(g.p->round.Mistakes, 1);
+        QCOMPARE(g.p->round.TriedCount, 4);
+
+        // The edge letter stands among the tried letters: typing it is ignored
+        // and its button stays enabled.
+        g.type("\xE0"); // а
+        QVERIFY(g.key("ToolButton12")->isEnabled());
+        QCOMPARE(g.p->round.TriedCount, 4);
+
+        g.type("\xF2"); // т: the word is complete
+        QVERIFY(WaitActive(g.p->form4));
+        QCOMPARE(g.end().Label1->text(), QString::fromUtf8("Позна!"));
+        QCOMPARE(g.end().Label2->text(), Cp("\xCA \xCE \xD2 \xCA \xC0 "));
+    }
+
+    // The next round in English after a Bulgarian one shows the English
+    // keyboard, every button enabled again.
+    void keyboardFollowsTheLanguage() {
+        Game g("2");
+        QVERIFY(g.start());
+        QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0", EntryMode::SecretWord));
+        g.type("\xEE\xF4");
+        g.p->form3->setLanguage(Language::English);
+        g.p->form2->hide();
+        QVERIFY(g.play("gallows", EntryMode::SecretWord));
+        QVERIFY(g.play().ToolBar1->isVisible() && !g.play().ToolBar3->isVisible());
+        for (LetterKey* k : g.play().keyboards().buttons())
+            QVERIFY(k->isEnabled());
+        QCOMPARE(g.pattern(), QStringLiteral("G _ _ _ _ _ S "));
+    }
+
+    void leaveQuestions_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Escape") << "esc"
+                                << "terminate2";
+        QTest::newRow("close image") << "close"
+                                     << "terminate2";
+        QTest::newRow("File Exit") << "exit"
+                                   << "terminate2";
+        QTest::newRow("File New game") << "newg"
+                                       << "F1;2B;NG";
+        QTest::newRow("File Hang a friend") << "hang"
+                                            << "F1;2B;HF";
+    }
+
+    // Every way out of a round asks first; the round goes on after the box.
+    void leaveQuestions() {
+        QFETCH(QString, how);
+        QFETCH(QString, code);
+        Game g("2");
+        QVERIFY(g.start());
+        QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0"));
+        g.type("\xEE\xF4"); // о, ф (a mistake)
+        const QString before = g.pattern();
+        TForm2& s = g.play();
+        s.move(200, 120);
+        if (how == "esc") {
+            QTest::keyClick(s.Edit1, Qt::Key_Escape);
+        } else if (how == "close") {
+            Click(s.Image2);
+        } else {
+            Press(s.File, QPoint(5, 5));
+            QVERIFY(s.NewG->isVisible());
+            Click(how == "exit" ? s.Exit : how == "newg" ? s.NewG : s.Hang);
+            QVERIFY(!s.NewG->isVisible()); // the File menu closed
+        }
+        TForm7& box = *g.p->form7;
+        QTRY_VERIFY(box.isVisible());
+        QCOMPARE(QString::fromStdString(box.code()), code);
+        QCOMPARE(box.text(), BoxTextBytes(BoxText::ProgressLostExit, Language::Bulgarian));
+        QCOMPARE(box.Image0->tag, RaisedByPlay);
+        QCOMPARE(box.pos(), QPoint(350, 270));
+        QVERIFY(!s.isEnabled());
+        QCOMPARE(g.p->round.TriedCount, 4); // Escape entered no letter
+
+        // Back from the question: the round stands as it was.
+        g.dismissBox(&s);
+        QVERIFY(WaitActive(&s));
+        QCOMPARE(g.pattern(), before);
+        QCOMPARE(g.p->round.Mistakes, 1);
+        QVERIFY(!g.key("ToolButton41")->isEnabled());
+        QVERIFY(s.ImageBesilo->hasPicture());
+    }
+
+    void clockText_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << "00:01";
+        QTest::newRow("61") << 61 << "01:01";
+        QTest::newRow("599") << 599 << "09:59";
+        QTest::newRow("600") << 600 << "10:00";
+        QTest::newRow("6000") << 6000 << "100:00";
+    }
+    void clockText() {
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(ClockText(n)), text);
+    }
+
+    void clockInSinglePlayerGame() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.play("gallows"));
+        TForm2& s = g.play();
+        QVERIFY(s.Label2->isVisible());
+        QCOMPARE(s.Label2->text(), QStringLiteral("00:00"));
+        s.Timer1Timer();
+        QCOMPARE(s.Label2->text(), QStringLiteral("00:00"));
+        s.Timer1Timer();
+        QCOMPARE(s.Label2->text(), QStringLiteral("00:01"));
+        for (int k = 2; k < 601; ++k)
+            s.Timer1Timer();
+        QCOMPARE(s.Label2->text(), QStringLiteral("10:00"));
+        QCOMPARE(g.p->round.ElapsedSeconds, 601);
+
+        // The clock stops with the round and keeps its value for the points.
+        QVERIFY(g.guessAll("alow"));
+        QVERIFY(!s.Timer1->isActive());
+        QCOMPARE(g.p->round.ElapsedSeconds, 601);
+        QCOMPARE(g.p->session.Points, 10.0f);
+    }
+
+    void clockHiddenInTwoPlayerGame() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.play("gallows", EntryMode::SecretWord));
+        TForm2& s = g.play();
+        QVERIFY(!s.Label2->isVisible());
+        for (int k = 0; k < 5; ++k)
+            s.Timer1Timer();
+        QVERIFY(!s.Label2->isVisible());
+        QCOMPARE(g.p->round.ElapsedSeconds, 0);
+    }
+
+    // Ten misses: the gallows grow frame by frame, then the end screen shows
+    // the loss without Next and Play Again asks to send the score.
+    void lostWord() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.play("gallows"));
+        const auto& gallows = ui::ImageList::Get("Gallows");
+        const char misses[] = "bcdefhijkm";
+        for (int k = 0; k < 9; ++k) {
+            g.type(QString(QChar(misses[k])));
+            QCOMPARE(g.p->round.Mistakes, k + 1);
+            QVERIFY(SamePicture(g.play().ImageBesilo->picture(), gallows.frame(k)));
+        }
+        QVERIFY(g.play().isVisible());
+        g.type("m");
+        QVERIFY(WaitActive(g.p->form4));
+        QVERIFY(!g.play().isVisible());
+        TForm4& e = g.end();
+        QCOMPARE(e.Label1->text(), QStringLiteral("You Lose! :P"));
+        QCOMPARE(e.Label2->text(), QStringLiteral("G _ _ _ _ _ S "));
+        QVERIFY(SamePicture(e.Image4->picture(), gallows.frame(9)));
+        QVERIFY(!e.Image6->isVisible());
+        QVERIFY(e.Image5->isVisible());
+        QCOMPARE(g.p->session.Points, 0.0f);
+
+        QTest::keyClick(e.Edit1, Qt::Key_Return); // no Next: nothing happens
+        QTest::keyClick(e.Edit1, Qt::Key_Space);
+        QVERIFY(e.isVisible());
+        QVERIFY(!g.p->form7->isVisible());
+
+        Click(e.Image5);
+        QTRY_VERIFY(g.p->form7->isVisible());
+        QCOMPARE(g.p->form7->code(), std::string("F4;PlayAgain"));
+        QCOMPARE(g.p->form7->Image0->tag, RaisedByEnd);
+        QVERIFY(!e.isEnabled());
+    }
+
+    // A list of five lines is a game of three words: two Next, then the
+    // congratulation, which adds no points.
+    void wholeGameWon() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat"}));
+        for (int word = 1; word <= 3; ++word) {
+            QCOMPARE(g.pattern(), QStringLiteral("_ _ _ "));
+            QVERIFY(g.guessAll("cat"));
+            TForm4& e = g.end();
+            QCOMPARE(g.p->session.GuessedWords, float(word));
+            if (word < 3) {
+                QCOMPARE(e.Label1->text(), QStringLiteral("You Win!"));
+                QCOMPARE(e.Label2->text(), QStringLiteral("C A T "));
+                QVERIFY(e.Image6->isVisible());
+                QVERIFY(!e.Label3->isVisible());
+                QCOMPARE(g.p->session.Points, 20.0f * word);
+                g.h.setTime(UtcTime{31, 23, 59, 59, 0});
+                Click(e.Image6); // Next
+                QVERIFY(WaitActive(g.p->form2));
+                QVERIFY(!e.isVisible());
+                g.play().Timer1->stop();
+            }
+        }
+        TForm4& e = g.end();
+        QCOMPARE(e.Label1->text(), QStringLiteral("Congratulations! You Win!"));
+        QVERIFY(e.Label3->isVisible());
+        QCOMPARE(e.Label3->text(), QStringLiteral("with 3 guessed words"));
+        QVERIFY(!e.Image6->isVisible());
+        QCOMPARE(g.p->session.Points, 40.0f);
+        QCOMPARE(g.p->round.Outcome, Outcome::GameWon);
+
+        // Play Again after a complete game offers the upload.
+        QTest::keyClick(e.Edit1, Qt::Key_Return);
+        QVERIFY(!g.p->form7->isVisible());
+        Click(e.Image5);
+        QTRY_VERIFY(g.p->form7->isVisible());
+        QCOMPARE(g.p->form7->code(), std::string("F4;PlayAgain"));
+        // The completion stays on screen when the focus comes back.
+        g.dismissBox(&e);
+        QVERIFY(WaitActive(&e));
+        QVERIFY(e.Label3->isVisible());
+        QVERIFY(!e.Image6->isVisible());
+        QCOMPARE(g.p->session.Points, 40.0f);
+    }
+
+    // The points of a won word are added once, however often the end screen
+    // is activated; Enter then draws the next word.
+    void scoredOncePerRound() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.newGame({"cat", "dog", "owl", "elk", "ant", "bee"}));
+        TForm2& s = g.play();
+        g.p->round.ElapsedSeconds = 95;
+        const Bytes word = g.p->round.SecretWord;
+        g.type("qz"); // two mistakes in any of these words
+        QVERIFY(g.guessAll(QString::fromLatin1(word.c_str()).toLower().toLatin1().constData()));
+        TForm4& e = g.end();
+        QCOMPARE(g.p->session.Points, 15.0f); // 20 - 95/30 - 2
+
+        for (int k = 0; k < 2; ++k) {
+            Click(e.Image3); // the quit question takes the focus...
+            QTRY_VERIFY(g.p->form7->isVisible());
+            QCOMPARE(g.p->form7->code(), std::string("terminate4"));
+            g.dismissBox(&e); // ...and gives it back
+            QVERIFY(WaitActive(&e));
+            QVERIFY(e.Image6->isVisible());
+        }
+        g.p->form1->showActive();
+        QVERIFY(WaitActive(g.p->form1));
+        e.bringToFront();
+        QVERIFY(WaitActive(&e));
+        QCOMPARE(g.p->session.Points, 15.0f);
+
+        const std::int32_t remaining = g.p->RemainingWords;
+        QTest::keyClick(e.Edit1, Qt::Key_Return);
+        QVERIFY(WaitActive(&s));
+        QCOMPARE(g.p->RemainingWords, remaining - 1);
+        QCOMPARE(g.p->round.Outcome, Outcome::None);
+        QCOMPARE(g.p->round.Mistakes, 0);
+        QVERIFY(!s.ImageBesilo->hasPicture());
+    }
+
+    void endMessages_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("close image") << "close"
+                                     << "terminate4";
+        QTest::newRow("Escape") << "esc"
+                                << "terminate4";
+        QTest::newRow("Play Again after a win") << "again"
+                                                << "NewGame";
+        QTest::newRow("File New game") << "newg"
+                                       << "F1;2B;NG4";
+        QTest::newRow("File Hang a friend") << "hang"
+                                            << "F1;2B;HF4";
+    }
+
+    void endMessages() {
+        QFETCH(QString, how);
+        QFETCH(QString, code);
+        Game g("2");
+        QVERIFY(g.start());
+        QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0"));
+        QVERIFY(g.guessAll("\xEE\xF2"));
+        TForm4& e = g.end();
+        e.move(100, 60);
+        if (how == "close")
+            Click(e.Image3);
+        else if (how == "esc")
+            QTest::keyClick(e.Edit1, Qt::Key_Escape);
+        else if (how == "again")
+            Click(e.Image5);
+        else {
+            Press(e.File, QPoint(5, 5));
+            Click(how == "newg" ? e.NewG : e.Hang);
+        }
+        TForm7& box = *g.p->form7;
+        QTRY_VERIFY(box.isVisible());
+        QCOMPARE(QString::fromStdString(box.code()), code);
+        const BoxText text =
+            how == "close" || how == "esc" ? BoxText::QuitQuestion : BoxText::ProgressLostQuitGame;
+        QCOMPARE(box.text(), BoxTextBytes(text, Language::Bulgarian));
+        QCOMPARE(box.Image0->tag, RaisedByEnd);
+        QCOMPARE(box.pos(), QPoint(250, 210));
+        QVERIFY(!e.isEnabled());
+    }
+
+    // A two-player round: no Next, no points, Play Again back to the main
+    // menu, close ends the program; all without a question.
+    void twoPlayerEnd() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.play("cat", EntryMode::SecretWord));
+        QVERIFY(g.guessAll("cat"));
+        TForm4& e = g.end();
+        QVERIFY(!e.Image6->isVisible());
+        QCOMPARE(g.p->session.Points, 0.0f);
+        QCOMPARE(g.p->session.GuessedWords, 1.0f);
+        Click(e.Image5);
+        QVERIFY(WaitActive(g.p->form1));
+        QVERIFY(!e.isVisible());
+        QVERIFY(!g.p->form7->isVisible());
+
+        QVERIFY(g.play("cat", EntryMode::SecretWord));
+        QVERIFY(g.guessAll("cat"));
+        Click(e.Image3);
+        QVERIFY(g.h.endCode.has_value());
+        QVERIFY(!g.p->form7->isVisible());
+    }
+
+    // One append per game, whatever calls the append how often; the next
+    // game is appended again.
+    void appendOncePerGame() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat"}));
+        QVERIFY(g.guessAll("cat"));
+        g.end().Edit1Exit();
+        g.end().Edit1Exit();
+        auto lines = [&g] {
+            const auto text = g.h.read("Class1.zunt");
+            return text ? std::count(text->begin(), text->end(), '\n') : 0;
+        };
+        QCOMPARE(lines(), 1);
+
+        g.end().hide();
+        QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat"}));
+        QVERIFY(g.guessAll("cat"));
+        g.end().Edit1Exit();
+        QCOMPARE(lines(), 2);
+    }
+
+    // A high-score file that cannot be written is reported, and the game
+    // can still be appended later.
+    void failedAppendIsReported() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat"}));
+        QVERIFY(g.guessAll("cat"));
+        std::filesystem::create_directory(g.h.path() / "Class1.zunt");
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            box->accept();
+        });
+        g.end().Edit1Exit();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(!g.p->GameAppended);
+
+        std::filesystem::remove(g.h.path() / "Class1.zunt");
+        g.end().Edit1Exit();
+        QVERIFY(g.p->GameAppended);
+        QVERIFY(g.h.exists("Class1.zunt"));
+    }
+
+    // Opening, switching and closing the drop-down menus by press and hover.
+    void menus() {
+        Game g("2");
+        QVERIFY(g.start());
+        QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0"));
+        TForm2& s = g.play();
+        const auto& heads = ui::ImageList::Get("MenuHeads");
+        QVERIFY(SamePicture(s.File->picture(), heads.frame(6)));
+
+        Press(s.File, QPoint(5, 5));
+        QCOMPARE(s.File->tag, 1);
+        QVERIFY(SamePicture(s.File->picture(), heads.frame(8)));
+        QVERIFY(SamePicture(s.NewG->picture(), ui::ImageList::Get("FileItems").frame(6)));
+        for (const char* piece : {"FileStart", "NewG", "Hang", "Exit", "FileEnd"})
+            QVERIFY2(Child<QWidget>(&s, piece)->isVisible(), piece);
+        Enter(s.NewG);
+        QVERIFY(SamePicture(s.NewG->picture(), ui::ImageList::Get("FileItems").frame(9)));
+        Leave(s.NewG);
+        QVERIFY(SamePicture(s.NewG->picture(), ui::ImageList::Get("FileItems").frame(6)));
+
+        Press(s.More, QPoint(5, 5)); // the other head takes over
+        QCOMPARE(s.File->tag, 0);
+        QCOMPARE(s.More->tag, 1);
+        QVERIFY(!s.NewG->isVisible());
+        QVERIFY(s.Opts->isVisible());
+        Click(s.Opts); // does nothing
+        QVERIFY(s.Opts->isVisible());
+        QVERIFY(!g.p->form7->isVisible());
+
+        Enter(s.File); // hovering the other head switches without a click
+        QCOMPARE(s.File->tag, 1);
+        QCOMPARE(s.More->tag, 0);
+        QVERIFY(s.Hang->isVisible() && !s.Score->isVisible());
+
+        Press(s.ImageBesilo, QPoint(70, 80));
+        QCOMPARE(s.File->tag, 0);
+        QVERIFY(!s.Hang->isVisible());
+
+        Press(s.More, QPoint(5, 5));
+        Press(s.Label1, QPoint(300, 10));
+        QCOMPARE(s.More->tag, 0);
+
+        Press(s.File, QPoint(5, 5));
+        Press(s.File, QPoint(5, 5)); // a press on an open head closes it
+        QCOMPARE(s.File->tag, 0);
+        Enter(s.File);
+        QVERIFY(SamePicture(s.File->picture(), heads.frame(7)));
+        Leave(s.File);
+        QVERIFY(SamePicture(s.File->picture(), heads.frame(6)));
+
+        // Below the title strip only the left button closes the menus.
+        Press(s.File, QPoint(5, 5));
+        Press(s.Image0, QPoint(400, 250), Qt::RightButton);
+        QCOMPARE(s.File->tag, 1);
+        Press(s.Image0, QPoint(400, 250));
+        QCOMPARE(s.File->tag, 0);
+    }
+
+    // Dragging by the title strip moves the screen and stores the place that
+    // the end screen then takes.
+    void dragging() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.play("cat"));
+        TForm2& s = g.play();
+        const QPoint start = s.pos();
+        QTest::mousePress(s.Image0, Qt::LeftButton, Qt::NoModifier, QPoint(300, 25));
+        QMouseEvent move(QEvent::MouseMove, QPointF(340, 45),
+                         s.Image0->mapToGlobal(QPointF(340, 45)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(s.Image0, &move);
+        QTest::mouseRelease(s.Image0, Qt::LeftButton, Qt::NoModifier, QPoint(340, 45));
+        QTRY_COMPARE(s.pos(), start + QPoint(40, 20));
+        QCOMPARE(QPoint(g.p->windowPos.Left, g.p->windowPos.Top), s.pos());
+
+        QTest::mousePress(s.Image0, Qt::LeftButton, Qt::NoModifier, QPoint(300, 26));
+        QVERIFY(!s.dragging());
+        QTest::mouseRelease(s.Image0, Qt::LeftButton, Qt::NoModifier, QPoint(300, 26));
+
+        QVERIFY(g.guessAll("cat"));
+        QTRY_COMPARE(g.end().pos(), s.pos());
+    }
+};
+
+QTEST_MAIN(PlayUiTest)
+#include "play_ui_test.moc"
