@@ -103,9 +103,10 @@ Actions NoActions(std::string_view c, const BoxContext& ctx) {
         out.insert(out.end(), {EnableEnd, HideBox});
     }
     if (IsOfferCode(c) && ctx.state == MessageBoxState::UploadOffered) {
-        out.push_back(AppendGame);
+        // The box goes before the leave action: a notice that the new game
+        // raises (a missing word list) must stay up, not be hidden after it.
+        out.insert(out.end(), {AppendGame, EnableEnd, HideBox});
         AppendLeaveAction(c, out);
-        out.insert(out.end(), {EnableEnd, HideBox});
         return out;
     }
     if (c == code::EraseAll) {

@@ -60,7 +60,7 @@ std::vector<Row> OfferRows(const std::string& code, const Actions& leave) {
         {code, BoxButton::Yes, Done, {}},
         {code, BoxButton::No, AskingOffline, Actions{EnableEnd, HideBox} + EnableAll},
         {code, BoxButton::No, AskingOnline, Actions{EnableEnd, HideBox} + EnableAll},
-        {code, BoxButton::No, Offered, append + leave + Actions{EnableEnd, HideBox}},
+        {code, BoxButton::No, Offered, append + Actions{EnableEnd, HideBox} + leave},
         {code, BoxButton::No, Uploading, {UploadScore}},
         {code, BoxButton::No, UploadingUnmarked, EnableAll},
         {code, BoxButton::No, Done, EnableAll},

@@ -1,0 +1,289 @@
+// The message box on a whole program: the buttons and pictures each code
+// shows, Enter and Esc, and what the answers do to the other screens and files.
+#include "support/ui_harness.h"
+
+#include "app/Main.h"
+#include "dialogs/Options.h"
+#include "dialogs/Unit7.h"
+#include "game/Play.h"
+#include "scores/End.h"
+#include "scores/Score.h"
+#include "toolkit/image_list.h"
+#include "toolkit/key_catcher.h"
+#include "toolkit/picture_image.h"
+
+#include <QLabel>
+
+using namespace zunt;
+using namespace zunt::test;
+
+namespace {
+
+bool Shows(const ui::PictureImage* image, int frame) {
+    return image->hasPicture() &&
+           image->picture().toImage() == ui::ImageList::Get("BoxButtons").frame(frame).toImage();
+}
+
+// Shown as the player sees it: the window is up and the button not hidden.
+bool Up(const QWidget* w) {
+    return w->isVisible();
+}
+
+// A program whose main menu has applied the settings (language 1 or 2).
+struct Running {
+    explicit Running(const char* language = "1") : h(DefaultOptions(language)) {
+        h.create();
+        h.start();
+        // The first window of a fresh desktop may miss its activation request.
+        started = WaitActive(h.program().form1) ||
+                  (h.program().form1->bringToFront(), WaitActive(h.program().form1));
+    }
+    Program& p() { return h.program(); }
+    TForm7& box() { return *h.program().form7; }
+
+    // Raises the box from a screen as that screen does and waits for it.
+    bool raise(const char* code, QWidget* raiser, std::initializer_list<QWidget*> disable,
+               std::optional<int> mark = std::nullopt) {
+        // A screen raises the box while it is the active window.
+        if (auto* f = qobject_cast<ui::BorderlessForm*>(raiser); f && !f->isVisible()) {
+            f->showActive();
+            if (!WaitActive(f))
+                return false;
+        }
+        box().RaiseMessageBox("question", code, raiser, 150, 150, disable, mark);
+        return WaitActive(&box());
+    }
+    void key(Qt::Key k) { QTest::keyClick(box().Edit1, k); }
+
+    Harness h;
+    bool started = false;
+};
+
+} // namespace
+
+class MessageBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Activation: the buttons of the code and the frames of the language.
+    void buttonsAndPicturesOfTheCode_data() {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<bool>("twoButtons");
+        QTest::newRow("notice, English") << QByteArray("1") << QByteArray("F1;1B") << false;
+        QTest::newRow("notice, Bulgarian") << QByteArray("2") << QByteArray("NoNet") << false;
+        QTest::newRow("options notice") << QByteArray("2") << QByteArray("F3") << false;
+        QTest::newRow("question, English") << QByteArray("1") << QByteArray("terminate4") << true;
+        QTest::newRow("question, Bulgarian") << QByteArray("2") << QByteArray("F5;2B") << true;
+        QTest::newRow("play again") << QByteArray("2") << QByteArray("F4;PlayAgain") << true;
+    }
+    void buttonsAndPicturesOfTheCode() {
+        QFETCH(QByteArray, language);
+        QFETCH(QByteArray, code);
+        QFETCH(bool, twoButtons);
+        Running r(language.constData());
+        QVERIFY(r.started);
+        QVERIFY(r.raise(code.constData(), r.p().form1, {r.p().form1}));
+        const bool bg = language == "2";
+        QCOMPARE(Up(r.box().Image1), twoButtons);
+        QCOMPARE(Up(r.box().Image2), twoButtons);
+        QCOMPARE(Up(r.box().Image3), !twoButtons);
+        QVERIFY(Shows(r.box().Image1, bg ? 12 : 0));
+        QVERIFY(Shows(r.box().Image2, bg ? 15 : 3));
+        QVERIFY(Shows(r.box().Image3, bg ? 9 : 6));
+        QCOMPARE(r.box().pos(), r.p().form1->pos() + QPoint(150, 150));
+        QVERIFY(!r.p().form1->isEnabled());
+        QCOMPARE(r.box().state(), MessageBoxState::Asking);
+
+        // Hover and press follow the box's language; release changes nothing.
+        ui::PictureImage* b = twoButtons ? r.box().Image1 : r.box().Image3;
+        const int base = twoButtons ? (bg ? 12 : 0) : (bg ? 9 : 6);
+        emit b->mouseEnter();
+        QVERIFY(Shows(b, base + 1));
+        emit b->mouseDown(Qt::LeftButton, {}, {});
+        QVERIFY(Shows(b, base + 2));
+        emit b->mouseUp(Qt::LeftButton, {}, {});
+        QVERIFY(Shows(b, base + 2));
+        emit b->mouseLeave();
+        QVERIFY(Shows(b, base));
+    }
+
+    // Enter and Esc on the one-button notices act as Close.
+    void keysOfANoticeActAsClose_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<int>("key");
+        QTest::newRow("F1;1B Enter") << QByteArray("F1;1B") << int(Qt::Key_Return);
+        QTest::newRow("NoNet Esc") << QByteArray("NoNet") << int(Qt::Key_Escape);
+        QTest::newRow("F3 Esc") << QByteArray("F3") << int(Qt::Key_Escape);
+        QTest::newRow("F3 Enter") << QByteArray("F3") << int(Qt::Key_Return);
+    }
+    void keysOfANoticeActAsClose() {
+        QFETCH(QByteArray, code);
+        QFETCH(int, key);
+        Running r;
+        QVERIFY(r.started);
+        QWidget* options = r.p().form3;
+        const bool fromOptions = code == "F3";
+        if (fromOptions) {
+            r.p().form3->Open(r.p().form1);
+            QVERIFY(WaitActive(options));
+        }
+        QVERIFY(r.raise(code.constData(), fromOptions ? options : r.p().form1,
+                        fromOptions ? std::initializer_list<QWidget*>{r.p().form1, options}
+                                    : std::initializer_list<QWidget*>{r.p().form1}));
+        r.key(Qt::Key(key));
+        QTRY_VERIFY(!r.box().isVisible());
+        QVERIFY(r.p().form1->isEnabled());
+        QVERIFY(options->isEnabled());
+        QVERIFY(!r.h.endCode);
+    }
+
+    // The two ends of the program: "terminate0" leaves the file as it is,
+    // "terminate1" ends through the orderly exit that writes the idle marker.
+    void noticesThatEndTheProgram() {
+        for (const char* code : {"terminate0", "terminate1"}) {
+            Running r;
+            QVERIFY(r.started);
+            const std::string running = *r.h.read("Options.ini");
+            QVERIFY(running.find(MarkerRunning) != std::string::npos);
+            QVERIFY(r.raise(code, r.p().form1, {r.p().form1}));
+            r.key(Qt::Key_Escape);
+            QCOMPARE(r.h.endCode, std::optional<int>(0));
+            if (std::string(code) == "terminate0")
+                QCOMPARE(r.h.read("Options.ini"), std::optional<std::string>(running));
+            else
+                QCOMPARE(r.h.read("Options.ini"), std::optional<std::string>(DefaultOptions()));
+        }
+    }
+
+    // Enter is Yes and Esc is No on the questions.
+    void keysOfAQuestionAnswerYesAndNo() {
+        {
+            Running r;
+            QVERIFY(r.started);
+            QVERIFY(r.raise("terminate2", r.p().form2, {r.p().form2}, RaisedByPlay));
+            r.key(Qt::Key_Escape);
+            QTRY_VERIFY(!r.box().isVisible());
+            QVERIFY(r.p().form2->isEnabled());
+            QVERIFY(r.p().form2->isVisible());
+            QVERIFY(!r.h.endCode);
+
+            QVERIFY(r.raise("terminate2", r.p().form2, {r.p().form2}, RaisedByPlay));
+            r.key(Qt::Key_Return);
+            QCOMPARE(r.h.endCode, std::optional<int>(0));
+            QCOMPARE(r.h.read("Options.ini"), std::optional<std::string>(DefaultOptions()));
+        }
+        {
+            // New game from the play screen: back to the main menu.
+            Running r;
+            QVERIFY(r.started);
+            r.p().form1->hide();
+            QVERIFY(r.raise("F1;2B;NG", r.p().form2, {r.p().form2}, RaisedByPlay));
+            r.key(Qt::Key_Return);
+            QTRY_VERIFY(r.p().form1->isVisible());
+            QVERIFY(!r.p().form2->isVisible());
+            QVERIFY(r.p().form2->isEnabled());
+            QVERIFY(!r.box().isVisible());
+        }
+    }
+
+    // The end screen's leaving questions: without an online account Yes
+    // leaves at once; with one it first offers the upload, and declining the
+    // offer leaves without sending.
+    void leavingTheEndScreen() {
+        for (bool online : {false, true}) {
+            Running r;
+            QVERIFY(r.started);
+            r.p().session.PlayerName = online ? "Ann" : OfflineUserName;
+            r.p().AccountCheckDone = true;
+            r.p().form1->hide();
+            QVERIFY(r.raise("NewGame", r.p().form4, {r.p().form4}, RaisedByEnd));
+            r.key(Qt::Key_Return);
+            if (online) {
+                QCOMPARE(r.box().text(),
+                         Bytes("Do you want to send your name and high score to our site?"));
+                QCOMPARE(r.box().state(), MessageBoxState::UploadOffered);
+                QVERIFY(r.box().isVisible());
+                QVERIFY(Up(r.box().Image1) && Up(r.box().Image2));
+                r.key(Qt::Key_Escape);
+            }
+            QTRY_VERIFY(!r.box().isVisible());
+            QTRY_VERIFY(r.p().form1->isVisible());
+            QVERIFY(!r.p().form4->isVisible());
+            QVERIFY(r.p().form4->isEnabled());
+            QCOMPARE(r.box().text(), online ? Bytes("Do you want to send your name and high "
+                                                    "score to our site?")
+                                            : Bytes("question"));
+        }
+    }
+
+    // Another window activated while the offer is up puts the box back to
+    // Asking: the next No stays on the end screen.
+    void reactivationForgetsTheOffer() {
+        Running r;
+        QVERIFY(r.started);
+        r.p().session.PlayerName = "Ann";
+        r.p().AccountCheckDone = true;
+        QVERIFY(r.raise("terminate4", r.p().form4, {r.p().form4}, RaisedByEnd));
+        r.key(Qt::Key_Return);
+        QCOMPARE(r.box().state(), MessageBoxState::UploadOffered);
+        r.p().form4->bringToFront();
+        QTRY_COMPARE(r.box().state(), MessageBoxState::Asking);
+        QCOMPARE(r.box().Image0->tag, 0);
+        r.box().bringToFront();
+        QVERIFY(WaitActive(&r.box()));
+        r.key(Qt::Key_Escape);
+        QTRY_VERIFY(!r.box().isVisible());
+        QVERIFY(r.p().form4->isVisible());
+        QVERIFY(r.p().form4->isEnabled());
+        QVERIFY(!r.h.endCode);
+    }
+
+    // Yes on the erase question deletes only the file of the language on
+    // screen and shows the high-score screen anew; No keeps both files.
+    void eraseOnlyTheCurrentLanguage() {
+        for (bool yes : {false, true}) {
+            Running r("2");
+            QVERIFY(r.started);
+            r.h.write("Class1.zunt", "english\r\n");
+            r.h.write("Class2.zunt", "bulgarian\r\n");
+            r.p().form5->showActive();
+            QVERIFY(WaitActive(r.p().form5));
+            r.box().RaiseMessageBox("erase?", "F5;2B", r.p().form5, 15, 150,
+                                    {r.p().form1, r.p().form5});
+            QVERIFY(WaitActive(&r.box()));
+            r.key(yes ? Qt::Key_Return : Qt::Key_Escape);
+            QTRY_VERIFY(!r.box().isVisible());
+            QVERIFY(r.h.exists("Class1.zunt"));
+            QCOMPARE(r.h.exists("Class2.zunt"), !yes);
+            QVERIFY(r.p().form1->isEnabled());
+            QVERIFY(r.p().form5->isEnabled());
+            QTRY_VERIFY(r.p().form5->isVisible());
+            QVERIFY(WaitActive(r.p().form5));
+        }
+    }
+
+    // A raise while the box is up replaces text and code, but the buttons of
+    // the earlier code stay: Yes then does nothing, No frees every screen.
+    void raiseOverAnOpenQuestion() {
+        Running r;
+        QVERIFY(r.started);
+        QVERIFY(r.raise("terminate2", r.p().form2, {r.p().form2}, RaisedByPlay));
+        r.box().RaiseMessageBox("no net", "NoNet", r.p().form1, 150, 150, {r.p().form1});
+        QTest::qWait(100);
+        QCOMPARE(r.box().code(), std::string("NoNet"));
+        QVERIFY(Up(r.box().Image1) && Up(r.box().Image2));
+        QVERIFY(!Up(r.box().Image3));
+        r.key(Qt::Key_Return);
+        QVERIFY(r.box().isVisible());
+        QVERIFY(!r.h.endCode);
+        r.key(Qt::Key_Escape);
+        QTRY_VERIFY(!r.box().isVisible());
+        for (QWidget* w : {static_cast<QWidget*>(r.p().form1), static_cast<QWidget*>(r.p().form2),
+                           static_cast<QWidget*>(r.p().form4), static_cast<QWidget*>(r.p().form5)})
+            QVERIFY(w->isEnabled());
+    }
+};
+
+QTEST_MAIN(MessageBoxTest)
+#include "message_box_test.moc"

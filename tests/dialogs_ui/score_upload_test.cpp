@@ -1,0 +1,113 @@
+// The score upload through the message box's hidden web view, against the
+// real zunt-site program on this machine.
+#include "support/ui_harness.h"
+
+#include "app/Main.h"
+#include "dialogs/Unit7.h"
+#include "scores/End.h"
+#include "site/site_process.h"
+#include "toolkit/key_catcher.h"
+#include "toolkit/picture_image.h"
+#include "toolkit/text.h"
+#include "toolkit/web_view.h"
+
+#include <QLabel>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace zunt;
+using namespace zunt::test;
+using zunt::site::testing::runSite;
+using zunt::site::testing::SiteProcess;
+using zunt::site::testing::TempDir;
+
+namespace {
+
+// A name that only arrives whole when every byte is percent-encoded:
+// "Ана & Бо = 1?" in Windows-1251.
+const Bytes Name = "\xC0\xED\xE0 & \xC1\xEE = 1?";
+
+} // namespace
+
+class ScoreUploadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::WebView::StartEngine(); }
+
+    // "F4;PlayAgain" sends at once; an end-screen question with an online
+    // account sends after the offer. Both end at "Done", and Close leaves.
+    void uploadReachesTheSite_data() {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<int>("yesPresses");
+        QTest::newRow("play again") << QByteArray("F4;PlayAgain") << 1;
+        QTest::newRow("offer of the new-game question") << QByteArray("NewGame") << 2;
+    }
+    void uploadReachesTheSite() {
+        QFETCH(QByteArray, code);
+        QFETCH(int, yesPresses);
+        TempDir dir;
+        const std::string db = (dir.path() / "site.db").string();
+        SiteProcess site({"--db", db});
+        Harness h;
+        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
+        Program& p = h.create();
+        p.session.PlayerName = Name;
+        p.session.Points = 37;
+        p.session.GuessedWords = 3;
+        p.AccountCheckDone = true;
+        TForm7& box = *p.form7;
+        p.form4->showActive();
+        QVERIFY(WaitActive(p.form4));
+        box.RaiseMessageBox("send?", code.toStdString(), p.form4, 150, 150, {p.form4}, RaisedByEnd);
+        QVERIFY(WaitActive(&box));
+        for (int i = 0; i < yesPresses; ++i)
+            QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QCOMPARE(box.text(), Bytes("Please wait..."));
+        QVERIFY(!box.Image1->isVisible());
+        QVERIFY(!box.Image2->isVisible());
+        QCOMPARE(box.state(), MessageBoxState::Uploading);
+        QTRY_COMPARE_WITH_TIMEOUT(box.text(), Bytes("Done"), 30000);
+        QVERIFY(box.Image3->isVisible());
+        QCOMPARE(box.state(), MessageBoxState::UploadDone);
+
+        const auto dump = runSite({"--dump-scores", "--db", db});
+        QCOMPARE(dump.exitCode, 0);
+        QCOMPARE(dump.out, "37\t3\t" + Name + "\n");
+
+        QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QTRY_VERIFY(!box.isVisible());
+        QTRY_VERIFY(p.form1->isVisible());
+        QVERIFY(!p.form4->isVisible());
+        QVERIFY(p.form4->isEnabled());
+    }
+
+    // Nothing answers: the box still ends at "Done", and Close leaves.
+    void unreachableSiteStillEndsWithDone() {
+        Harness h;
+        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:1");
+        Program& p = h.create();
+        p.session.PlayerName = "Bo";
+        TForm7& box = *p.form7;
+        p.form4->showActive();
+        QVERIFY(WaitActive(p.form4));
+        box.RaiseMessageBox("send?", "F4;PlayAgain", p.form4, 150, 150, {p.form4}, RaisedByEnd);
+        QVERIFY(WaitActive(&box));
+        QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(box.text(), Bytes("Done"), 30000);
+        QTest::keyClick(box.Edit1, Qt::Key_Escape);
+        QTRY_VERIFY(!box.isVisible());
+        QVERIFY(p.form4->isEnabled());
+    }
+};
+
+int main(int argc, char** argv) {
+    // The web engine refuses to run as root inside its sandbox.
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ScoreUploadTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "score_upload_test.moc"
