@@ -364,6 +364,7 @@ void TForm1::Image9Click() {
             return;
         }
         program_.session = GameSession{t, 0.0f, 0.0f};
+        program_.GameAppended = false;
         FirstWordDraw draw = DrawFirstWord(program_.workDir(), language_, program_.now());
         program_.WordList = std::move(draw.WordList);
         switch (draw.Status) {

@@ -143,6 +143,7 @@ private slots:
         // The file changes; the next activation follows it.
         h.write("Options.ini", DefaultOptions("1", "2", "*", MarkerRunning));
         p.form1->hide();
+        QTest::qWait(300);
         p.form1->showActive();
         QTRY_COMPARE(p.form1->language(), Language::English);
         QCOMPARE(p.form1->Image10->hint(), QStringLiteral("Minimize to SysTry"));
@@ -177,6 +178,7 @@ private slots:
         // The next activation places the menu where it was left.
         p.form1->move(0, 0);
         p.form1->hide();
+        QTest::qWait(300);
         p.form1->showActive();
         QTRY_COMPARE(p.form1->pos(), start + QPoint(40, 30));
     }
@@ -282,6 +284,7 @@ private slots:
         QTest::keyClicks(p.form1->Edit1, "abc");
         // Another activation puts the menu back to no entry mode.
         p.form1->hide();
+        QTest::qWait(300);
         p.form1->showActive();
         QVERIFY(WaitActive(p.form1));
         p.form1->Edit1->setText("abc");

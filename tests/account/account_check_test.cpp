@@ -1,0 +1,137 @@
+// The account check at the main menu's first activation: the site's login
+// page over the menu, the name read from the user page, or offline play.
+#include "support/ui_harness.h"
+
+#include "app/Main.h"
+#include "dialogs/Unit7.h"
+#include "game/Play.h"
+#include "toolkit/key_catcher.h"
+#include "toolkit/picture_image.h"
+#include "toolkit/web_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace zunt;
+using namespace zunt::test;
+
+namespace {
+
+class Site {
+public:
+    explicit Site(const QString& dir) {
+        process_.start(ZUNT_SITE_BINARY, {"--db", dir + "/site.sqlite", "127.0.0.1", "0"});
+        process_.waitForStarted();
+        QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000);
+        url_ = QString::fromLatin1(process_.readLine()).trimmed().section(' ', 2);
+    }
+    ~Site() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    QString url() const { return url_; }
+
+private:
+    QProcess process_;
+    QString url_;
+};
+
+// A loopback port on which nothing listens.
+QString ClosedPortUrl() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return QString("http://127.0.0.1:%1").arg(port);
+}
+
+BuildSettings WithSite(const QString& url) {
+    BuildSettings b = BuildSettings::Defaults();
+    b.SiteBaseUrl = url;
+    return b;
+}
+
+QWebEngineView* EngineView(TForm1* menu) {
+    return menu->findChild<QWebEngineView*>("WebEngineView");
+}
+
+} // namespace
+
+class AccountCheckTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ui::WebView::StartEngine(); }
+
+    void unreachableSiteMeansOfflinePlay() {
+        Harness h;
+        h.writeWords("Words1.zunt", {"apple", "house", "river"});
+        h.build = WithSite(ClosedPortUrl());
+        Program& p = h.create();
+        h.start();
+        QTRY_VERIFY_WITH_TIMEOUT(p.form7->isVisible(), 30000);
+        QVERIFY(p.form7->Label1->text().startsWith("ZUNT cannot connect to our site"));
+        QCOMPARE(p.form7->code(), std::string("NoNet"));
+        QVERIFY(p.AccountCheckDone);
+        QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
+        QVERIFY(!p.HasOnlineAccount());
+        QVERIFY(WaitActive(p.form7));
+        QTest::keyClick(p.form7->Edit1, Qt::Key_Return);
+        QTRY_VERIFY(p.form1->isEnabled());
+        QVERIFY(!p.form7->isVisible());
+        // The web view leaves the window at its next download-finished event.
+        QTRY_COMPARE_WITH_TIMEOUT(p.form1->WebBrowser1->left(), 800, 10000);
+
+        Click(p.form1->NewG);
+        QVERIFY(p.form1->Edit1->isVisible());
+        p.form1->Edit1->setText("Ann");
+        Click(p.form1->Image9);
+        QTRY_VERIFY(p.form2->isVisible());
+        QVERIFY(p.HasOnlineAccount()); // the typed name has replaced the offline name
+    }
+
+    void signingInGivesTheAccountName() {
+        Harness h;
+        Site site(QString::fromStdString(h.path().string()));
+        QVERIFY(!site.url().isEmpty());
+        h.writeWords("Words1.zunt", {"apple", "house", "river"});
+        h.build = WithSite(site.url());
+        Program& p = h.create();
+        h.start();
+        // The login page shows over the menu, below the title strip.
+        QTRY_COMPARE(p.form1->WebBrowser1->left(), 0);
+        QWebEngineView* view = EngineView(p.form1);
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->url().toString().endsWith("/app/login.php"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->title().isEmpty(), 20000);
+        Click(p.form1->NewG); // nothing happens while the check runs
+        QVERIFY(!p.form2->isVisible());
+        QVERIFY(!p.form1->Edit1->isVisible());
+
+        // The player creates an account on the page: "Иван Петров" in Windows-1251.
+        view->page()->runJavaScript(
+            QString::fromUtf8("document.getElementById('register-name').value = 'Иван Петров';"
+                              "document.getElementById('register-password').value = 'secret12';"
+                              "document.getElementById('register-password2').value = 'secret12';"
+                              "document.getElementById('register-name').form.submit();"));
+        QTRY_VERIFY_WITH_TIMEOUT(p.AccountCheckDone, 20000);
+        QCOMPARE(ui::FromCp1251(p.session.PlayerName), QString::fromUtf8("Иван Петров"));
+        QVERIFY(p.HasOnlineAccount());
+        QCOMPARE(p.form1->WebBrowser1->left(), 800);
+        QVERIFY(!p.form7->isVisible());
+
+        // New Game starts at once with the account name.
+        QVERIFY(WaitActive(p.form1));
+        Click(p.form1->NewG);
+        QTRY_VERIFY(p.form2->isVisible());
+        QVERIFY(!p.form1->isVisible());
+        QCOMPARE(ui::FromCp1251(p.session.PlayerName), QString::fromUtf8("Иван Петров"));
+    }
+};
+
+QTEST_MAIN(AccountCheckTest)
+#include "account_check_test.moc"
