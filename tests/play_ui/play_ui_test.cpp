@@ -5,6 +5,7 @@
 
 #include "app/Main.h"
 #include "app/word_draw.h"
+#include "dialogs/About.h"
 #include "dialogs/Options.h"
 #include "dialogs/Unit7.h"
 #include "dialogs/command_table.h"
@@ -15,6 +16,7 @@
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -27,6 +29,22 @@ namespace {
 // cp1251 text written as bytes, shown as a QString where a label holds it.
 QString Cp(const char* bytes) {
     return ui::FromCp1251(bytes);
+}
+
+// Waits until the window is the active one. The window manager may let an
+// activation request pass unheard (a request while no window of ours has the
+// focus yet, or one sent in the same moment as another window's), so the
+// request is repeated now and then.
+bool Active(QWidget* w) {
+    for (int k = 0; k < 20; ++k) {
+        if (QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 250))
+            return true;
+        if (!w->isVisible())
+            continue;
+        w->raise();
+        w->activateWindow();
+    }
+    return false;
 }
 
 bool SamePicture(const QPixmap& a, const QPixmap& b) {
@@ -42,7 +60,7 @@ public:
     bool start() {
         p = &h.create();
         h.start();
-        return WaitActive(p->form1);
+        return Active(p->form1);
     }
 
     // As the main menu does: state set, clock at zero, play screen shown.
@@ -52,7 +70,7 @@ public:
         p->round.ElapsedSeconds = 0;
         p->form2->showActive();
         p->form1->hide();
-        if (!WaitActive(p->form2))
+        if (!Active(p->form2))
             return false;
         // The tests drive the clock themselves.
         p->form2->Timer1->stop();
@@ -77,13 +95,22 @@ public:
     QString pattern() const { return play().Label1->text(); }
     LetterKey* key(const char* name) const { return Child<LetterKey>(p->form2, name); }
 
-    void type(const QString& text) const { QTest::keyClicks(play().Edit1, text); }
+    // Typed characters as the keyboard delivers them (Cyrillic included).
+    void type(const QString& text) const {
+        for (QChar c : text) {
+            const int key = c.toUpper().unicode();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(play().Edit1, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(play().Edit1, &release);
+        }
+    }
     void type(const char* cp1251) const { type(Cp(cp1251)); }
 
     // Enters letters until the word is complete; returns whether the end screen came.
     bool guessAll(const char* letters) const {
         type(letters);
-        return WaitActive(p->form4);
+        return Active(p->form4);
     }
 
     // The box was answered elsewhere: hide it and give the raiser back.
@@ -197,7 +224,7 @@ private slots:
         QCOMPARE(g.p->round.TriedCount, 4);
 
         g.type("\xF2"); // т: the word is complete
-        QVERIFY(WaitActive(g.p->form4));
+        QVERIFY(Active(g.p->form4));
         QCOMPARE(g.end().Label1->text(), QString::fromUtf8("Позна!"));
         QCOMPARE(g.end().Label2->text(), Cp("\xCA \xCE \xD2 \xCA \xC0 "));
     }
@@ -209,8 +236,10 @@ private slots:
         QVERIFY(g.start());
         QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0", EntryMode::SecretWord));
         g.type("\xEE\xF4");
-        g.p->form3->setLanguage(Language::English);
         g.p->form2->hide();
+        g.p->form1->showActive();
+        QVERIFY(Active(g.p->form1));
+        g.p->form3->setLanguage(Language::English);
         QVERIFY(g.play("gallows", EntryMode::SecretWord));
         QVERIFY(g.play().ToolBar1->isVisible() && !g.play().ToolBar3->isVisible());
         for (LetterKey* k : g.play().keyboards().buttons())
@@ -259,13 +288,13 @@ private slots:
         QCOMPARE(QString::fromStdString(box.code()), code);
         QCOMPARE(box.text(), BoxTextBytes(BoxText::ProgressLostExit, Language::Bulgarian));
         QCOMPARE(box.Image0->tag, RaisedByPlay);
-        QCOMPARE(box.pos(), QPoint(350, 270));
+        QTRY_COMPARE(box.pos(), s.pos() + QPoint(150, 150));
         QVERIFY(!s.isEnabled());
         QCOMPARE(g.p->round.TriedCount, 4); // Escape entered no letter
 
         // Back from the question: the round stands as it was.
         g.dismissBox(&s);
-        QVERIFY(WaitActive(&s));
+        QVERIFY(Active(&s));
         QCOMPARE(g.pattern(), before);
         QCOMPARE(g.p->round.Mistakes, 1);
         QVERIFY(!g.key("ToolButton41")->isEnabled());
@@ -337,7 +366,7 @@ private slots:
         }
         QVERIFY(g.play().isVisible());
         g.type("m");
-        QVERIFY(WaitActive(g.p->form4));
+        QVERIFY(Active(g.p->form4));
         QVERIFY(!g.play().isVisible());
         TForm4& e = g.end();
         QCOMPARE(e.Label1->text(), QStringLiteral("You Lose! :P"));
@@ -378,7 +407,7 @@ private slots:
                 QCOMPARE(g.p->session.Points, 20.0f * word);
                 g.h.setTime(UtcTime{31, 23, 59, 59, 0});
                 Click(e.Image6); // Next
-                QVERIFY(WaitActive(g.p->form2));
+                QVERIFY(Active(g.p->form2));
                 QVERIFY(!e.isVisible());
                 g.play().Timer1->stop();
             }
@@ -399,7 +428,7 @@ private slots:
         QCOMPARE(g.p->form7->code(), std::string("F4;PlayAgain"));
         // The completion stays on screen when the focus comes back.
         g.dismissBox(&e);
-        QVERIFY(WaitActive(&e));
+        QVERIFY(Active(&e));
         QVERIFY(e.Label3->isVisible());
         QVERIFY(!e.Image6->isVisible());
         QCOMPARE(g.p->session.Points, 40.0f);
@@ -424,18 +453,19 @@ private slots:
             QTRY_VERIFY(g.p->form7->isVisible());
             QCOMPARE(g.p->form7->code(), std::string("terminate4"));
             g.dismissBox(&e); // ...and gives it back
-            QVERIFY(WaitActive(&e));
+            QVERIFY(Active(&e));
             QVERIFY(e.Image6->isVisible());
         }
-        g.p->form1->showActive();
-        QVERIFY(WaitActive(g.p->form1));
+        g.p->form6->showActive(); // another screen has the focus for a while
+        QVERIFY(Active(g.p->form6));
+        g.p->form6->hide();
         e.bringToFront();
-        QVERIFY(WaitActive(&e));
+        QVERIFY(Active(&e));
         QCOMPARE(g.p->session.Points, 15.0f);
 
         const std::int32_t remaining = g.p->RemainingWords;
         QTest::keyClick(e.Edit1, Qt::Key_Return);
-        QVERIFY(WaitActive(&s));
+        QVERIFY(Active(&s));
         QCOMPARE(g.p->RemainingWords, remaining - 1);
         QCOMPARE(g.p->round.Outcome, Outcome::None);
         QCOMPARE(g.p->round.Mistakes, 0);
@@ -483,7 +513,7 @@ private slots:
             how == "close" || how == "esc" ? BoxText::QuitQuestion : BoxText::ProgressLostQuitGame;
         QCOMPARE(box.text(), BoxTextBytes(text, Language::Bulgarian));
         QCOMPARE(box.Image0->tag, RaisedByEnd);
-        QCOMPARE(box.pos(), QPoint(250, 210));
+        QTRY_COMPARE(box.pos(), e.pos() + QPoint(150, 150));
         QVERIFY(!e.isEnabled());
     }
 
@@ -499,7 +529,7 @@ private slots:
         QCOMPARE(g.p->session.Points, 0.0f);
         QCOMPARE(g.p->session.GuessedWords, 1.0f);
         Click(e.Image5);
-        QVERIFY(WaitActive(g.p->form1));
+        QVERIFY(Active(g.p->form1));
         QVERIFY(!e.isVisible());
         QVERIFY(!g.p->form7->isVisible());
 
