@@ -60,7 +60,8 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         QStringEncoder encode("windows-1251", QStringConverter::Flag::Stateless);
-        (void)encode(input);
+        const QByteArray bytes = encode(input);
+        (void)bytes;
         return encode.hasError() ? Invalid : Acceptable;
     }
 };
@@ -217,12 +218,12 @@ void TForm3::Open(const QWidget* opener) {
 }
 
 void TForm3::SetCaptions(Language language) {
+    const bool bg = language == Language::Bulgarian;
+    Label14->setText(QString::fromUtf8(bg ? "Настройки" : "Options"));
     for (const Caption& c : Captions) {
         QLabel* label = this->*c.label;
-        label->setText(
-            QString::fromUtf8(language == Language::Bulgarian ? c.bulgarian : c.english));
-        if (label != Label14)
-            label->adjustSize();
+        label->setText(QString::fromUtf8(bg ? c.bulgarian : c.english));
+        label->adjustSize();
     }
 }
 
