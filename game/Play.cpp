@@ -268,7 +268,10 @@ TForm2::TForm2(Program& program) : BorderlessForm("TForm2", QSize(680, 512)), pr
     Label1 = new ui::EventLabel(this, "Label1", QRect(0, 310, 681, 49));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
-    Label1->setFont(ui::LabelFont(19));
+    // A little air between the letters keeps neighbouring "_" apart.
+    QFont wordFont = ui::LabelFont(19);
+    wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    Label1->setFont(wordFont);
     Label1->setStyleSheet(Ink);
 
     Label2 = new ui::EventLabel(this, "Label2", QRect(299, 64, 65, 33));

@@ -50,6 +50,9 @@ TForm4::TForm4(Program& program) : BorderlessForm("TForm4", QSize(680, 512)), pr
     Image4 = new ui::PictureImage(this, "Image4", QRect(252, 129, 144, 174));
     Image4->setStretched(false);
     Label2 = MakeLabel(this, "Label2", QRect(88, 336, 481, 17), 14);
+    QFont wordFont = Label2->font();
+    wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    Label2->setFont(wordFont);
 
     Image6 = new ui::PictureImage(this, "Image6", QRect(257, 393, 139, 32));
     Image5 = new ui::PictureImage(this, "Image5", QRect(257, 431, 139, 32));
