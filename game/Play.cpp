@@ -1,6 +1,7 @@
 #include "game/Play.h"
 
 #include "app/program.h"
+#include "dialogs/About.h"
 #include "dialogs/Unit7.h"
 #include "dialogs/command_table.h"
 #include "game/keyboard.h"
@@ -478,10 +479,13 @@ void TForm2::ScoreClick() {
     // closes.
 }
 
+// A visible about screen only comes to the front; otherwise it opens at
+// left + 120, top + 80 in the round's language.
 void TForm2::AboutClick() {
-    // SEAM(about screen): TForm6::Open(this, program_.round.Language) once it lands;
-    // it brings a visible about screen to the front or places it at left + 120, top + 80.
-    menus_->CloseMoreMenu();
+    const bool wasVisible = program_.form6->isVisible();
+    program_.form6->Open(this, program_.round.Language);
+    if (!wasVisible)
+        menus_->CloseMoreMenu();
 }
 
 void TForm2::Image1Click() {

@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "app/program.h"
+#include "dialogs/About.h"
 #include "dialogs/Unit7.h"
 #include "dialogs/command_table.h"
 #include "game/Play.h"
@@ -268,9 +269,10 @@ void TForm4::ScoreClick() {
 }
 
 void TForm4::AboutClick() {
-    // SEAM(about screen): TForm6::Open(this, language_) once it lands; it brings a
-    // visible about screen to the front or places it at left + 120, top + 80.
-    menus_->CloseMoreMenu();
+    const bool wasVisible = program_.form6->isVisible();
+    program_.form6->Open(this, language_);
+    if (!wasVisible)
+        menus_->CloseMoreMenu();
 }
 
 void TForm4::Image2Click() {

@@ -301,6 +301,36 @@ private slots:
         QVERIFY(s.ImageBesilo->hasPicture());
     }
 
+    // Minimised and restored, or after the about screen had the focus: the
+    // round goes on as it stood.
+    void roundGoesOnWhenTheFocusComesBack() {
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.play("gallows"));
+        TForm2& s = g.play();
+        g.type("aq");
+        const QString before = g.pattern();
+
+        Click(s.Image1);
+        QTRY_VERIFY(s.isMinimized());
+        s.showNormal();
+        QVERIFY(Active(&s));
+        QCOMPARE(g.pattern(), before);
+        QCOMPARE(g.p->round.Mistakes, 1);
+        QVERIFY(!g.key("ToolButton1")->isEnabled());
+
+        Press(s.More, QPoint(5, 5));
+        Click(s.About);
+        QVERIFY(!s.About->isVisible()); // the More menu closed
+        QTRY_VERIFY(g.p->form6->isVisible());
+        QTRY_COMPARE(g.p->form6->pos(), s.pos() + QPoint(120, 80));
+        QVERIFY(Active(g.p->form6));
+        g.p->form6->hide();
+        QVERIFY(Active(&s));
+        QCOMPARE(g.pattern(), before);
+        QCOMPARE(g.p->round.TriedCount, 4);
+    }
+
     void clockText_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("text");
