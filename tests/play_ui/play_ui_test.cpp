@@ -124,6 +124,26 @@ public:
     Program* p = nullptr;
 };
 
+// Watches for the standard error display while it lives, takes its text and
+// closes it.
+class ErrorDisplay {
+public:
+    ErrorDisplay() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QString text;
+
+private:
+    QTimer timer_;
+};
+
 void Press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mousePress(w, button, Qt::NoModifier, at);
     QTest::mouseRelease(w, button, Qt::NoModifier, at);
@@ -502,6 +522,42 @@ private slots:
         QVERIFY(!s.ImageBesilo->hasPicture());
     }
 
+    void nextWordCannotBeDrawn_data() {
+        QTest::addColumn<bool>("badLine");
+        QTest::newRow("only blank words left") << false;
+        QTest::newRow("a line that is no hexadecimal text") << true;
+    }
+
+    // Next on a list that has no word left ends the game as complete; a
+    // damaged line is reported and the screen stays.
+    void nextWordCannotBeDrawn() {
+        QFETCH(bool, badLine);
+        Game g;
+        QVERIFY(g.start());
+        g.p->session = GameSession{"Tester", 0.0f, 0.0f};
+        g.p->WordList.assign(5, badLine ? Bytes("zz") : ScrambleLine(" "));
+        g.p->RemainingWords = 4;
+        QVERIFY(g.play("cat"));
+        QVERIFY(g.guessAll("cat"));
+        TForm4& e = g.end();
+        QVERIFY(e.Image6->isVisible());
+        ErrorDisplay error;
+        Click(e.Image6);
+        const QString shown = error.text;
+        QVERIFY(e.isVisible());
+        QVERIFY(!g.play().isVisible());
+        if (badLine) {
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(e.Label1->text(), QString());
+            QCOMPARE(e.Label2->text(), QString());
+        } else {
+            QCOMPARE(e.Label1->text(), QStringLiteral("Congratulations! You Win!"));
+            QCOMPARE(e.Label3->text(), QStringLiteral("with 1 guessed words"));
+            QVERIFY(!e.Image6->isVisible());
+            QCOMPARE(g.p->round.Outcome, Outcome::GameWon);
+        }
+    }
+
     void endMessages_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("code");
@@ -600,15 +656,9 @@ private slots:
         QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat"}));
         QVERIFY(g.guessAll("cat"));
         std::filesystem::create_directory(g.h.path() / "Class1.zunt");
-        QString shown;
-        QTimer::singleShot(0, [&shown] {
-            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            shown = box->text();
-            box->accept();
-        });
+        ErrorDisplay error;
         g.end().Edit1Exit();
+        const QString shown = error.text;
         QVERIFY(!shown.isEmpty());
         QVERIFY(!g.p->GameAppended);
 
