@@ -44,6 +44,9 @@ bool Active(QWidget* w) {
         w->raise();
         w->activateWindow();
     }
+    QWidget* a = QApplication::activeWindow();
+    qWarning("not active: %s (active: %s, minimised %d)", qPrintable(w->objectName()),
+             a ? qPrintable(a->objectName()) : "none", int(w->isMinimized()));
     return false;
 }
 
@@ -333,6 +336,8 @@ private slots:
 
         Click(s.Image1);
         QTRY_VERIFY(s.isMinimized());
+        // The window manager has iconified it once the focus is gone.
+        QTRY_VERIFY(QApplication::activeWindow() != &s);
         s.showNormal();
         QVERIFY(Active(&s));
         QCOMPARE(g.pattern(), before);
