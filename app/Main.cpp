@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "app/settings_file.h"
 #include "app/word_draw.h"
+#include "dialogs/About.h"
 #include "dialogs/Options.h"
 #include "dialogs/Unit7.h"
 #include "dialogs/command_table.h"
@@ -104,9 +105,7 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     Edit1->setFocusPolicy(Qt::ClickFocus);
     Edit1->setToolTip(QString());
     Edit1->setFont(ui::LabelFont(15));
-    Edit1->setStyleSheet(
-        "QLineEdit { background: #FBE8C0; color: #4A2A12; border: 1px solid #6B4420;"
-        " padding: 0 3px; }");
+    ui::StyleField(Edit1);
     passwordStyle_ = new PasswordStyle;
     passwordStyle_->setParent(Edit1);
     Edit1->setStyle(passwordStyle_);
@@ -407,9 +406,17 @@ void TForm1::HandOver() {
     hide();
 }
 
-void TForm1::OptsClick() {}
-void TForm1::ScoreClick() {}
-void TForm1::AboutClick() {}
+void TForm1::OptsClick() {
+    program_.form3->Open(this);
+}
+
+void TForm1::ScoreClick() {
+    // The high-score screen opens here once it is built.
+}
+
+void TForm1::AboutClick() {
+    program_.form6->Open(this, language_);
+}
 
 void TForm1::ExitClick() {
     program_.OrderlyExit();

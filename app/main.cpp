@@ -48,6 +48,9 @@ public:
                     std::fflush(nullptr);
                     _exit(0);
                 }
+                // The main menu letters nothing of its own: the lettering of
+                // the other screens is registered once the first frame is up.
+                zunt::ui::LoadBundledFonts();
                 zunt::ui::WebView::StartEngine();
             });
         }
@@ -64,11 +67,9 @@ private:
 int main(int argc, char** argv) {
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application app(argc, argv);
     int code = 0;
     try {
-        zunt::ui::LoadBundledFonts();
         zunt::BuildSettings build = zunt::BuildSettings::Defaults();
         // Developers and the tests point a build at another copy of the site.
         if (const char* site = std::getenv("ZUNT_SITE_BASE_URL"))

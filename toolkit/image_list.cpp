@@ -18,12 +18,19 @@ const ImageList& ImageList::Get(const char* name) {
     return *it.value();
 }
 
-ImageList::ImageList(const char* name) {
-    const art::ListSpec* spec = art::Find(name);
+ImageList::ImageList(const char* name) : name_(QString::fromLatin1(name)) {
+    if (const art::ListSpec* spec = art::Find(name)) {
+        count_ = spec->count;
+        size_ = QSize(spec->width, spec->height);
+    }
+}
+
+void ImageList::decode() const {
+    decoded_ = true;
+    const art::ListSpec* spec = art::Find(name_.toLatin1().constData());
     if (!spec)
         return;
-    size_ = QSize(spec->width, spec->height);
-    QImage strip(QStringLiteral(":/art/%1.jpg").arg(QString::fromLatin1(name)));
+    QImage strip(QStringLiteral(":/art/%1.jpg").arg(name_));
     const int cell = art::CellWidth(spec->width);
     for (int k = 0; k < spec->count; ++k) {
         if (!strip.isNull() && strip.width() >= (k * cell) + spec->width &&
@@ -33,7 +40,7 @@ ImageList::ImageList(const char* name) {
         } else {
             // A picture that did not come out of the build: a plain plate, so
             // the screen stays usable.
-            QPixmap p(size_);
+            QPixmap p(size());
             p.fill(QColor(0xF6, 0xD4, 0x97));
             QPainter painter(&p);
             painter.setPen(QColor(0x6B, 0x44, 0x20));
@@ -44,6 +51,8 @@ ImageList::ImageList(const char* name) {
 }
 
 QPixmap ImageList::frame(int k) const {
+    if (!decoded_)
+        decode();
     if (k < 0 || k >= frames_.size())
         return QPixmap();
     return frames_[k];

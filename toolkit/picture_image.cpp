@@ -14,18 +14,32 @@ PictureImage::PictureImage(QWidget* parent, const char* name, QRect geometry) : 
 }
 
 void PictureImage::clearPicture() {
+    list_ = nullptr;
     picture_ = QPixmap();
     update();
 }
 
 void PictureImage::copyFrame(const ImageList& list, int k) {
-    picture_ = list.frame(k);
+    list_ = &list;
+    index_ = k;
+    picture_ = QPixmap();
     update();
 }
 
 void PictureImage::setPicture(const QPixmap& p) {
+    list_ = nullptr;
     picture_ = p;
     update();
+}
+
+const QPixmap& PictureImage::picture() const {
+    if (list_ && picture_.isNull())
+        picture_ = list_->frame(index_);
+    return picture_;
+}
+
+bool PictureImage::hasPicture() const {
+    return list_ ? index_ >= 0 && index_ < list_->count() : !picture_.isNull();
 }
 
 void PictureImage::setStretched(bool on) {
@@ -38,13 +52,14 @@ void PictureImage::setMouseTransparent(bool on) {
 }
 
 void PictureImage::paintEvent(QPaintEvent*) {
-    if (picture_.isNull())
+    const QPixmap& pic = picture();
+    if (pic.isNull())
         return;
     QPainter p(this);
     if (stretched_)
-        p.drawPixmap(rect(), picture_);
+        p.drawPixmap(rect(), pic);
     else
-        p.drawPixmap(0, 0, picture_);
+        p.drawPixmap(0, 0, pic);
 }
 
 void PictureImage::enterEvent(QEnterEvent*) {

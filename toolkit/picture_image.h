@@ -16,10 +16,11 @@ public:
     PictureImage(QWidget* parent, const char* name, QRect geometry);
 
     void clearPicture();
+    // The frame is cut out of its list when it is first painted or asked for.
     void copyFrame(const ImageList& list, int k);
     void setPicture(const QPixmap& p);
-    const QPixmap& picture() const { return picture_; }
-    bool hasPicture() const { return !picture_.isNull(); }
+    const QPixmap& picture() const;
+    bool hasPicture() const;
 
     // A stretched picture fills the control; otherwise it is drawn at 0,0.
     void setStretched(bool on);
@@ -49,7 +50,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
-    QPixmap picture_;
+    const ImageList* list_ = nullptr;
+    int index_ = -1;
+    mutable QPixmap picture_;
     bool stretched_ = true;
     bool leftPressed_ = false;
 };

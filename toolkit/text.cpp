@@ -2,8 +2,11 @@
 
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QLineEdit>
+#include <QPalette>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QWidget>
 
 namespace zunt::ui {
 
@@ -51,6 +54,27 @@ QFont LabelFont(int pixelSize, bool bold) {
 
 QFont TitleFont(int pixelSize, bool bold) {
     return MakeFont({"Vollkorn", "PT Serif", "DejaVu Serif"}, pixelSize, bold);
+}
+
+void SetInk(QWidget* w, unsigned rgb) {
+    QPalette p = w->palette();
+    const QColor ink = QColor::fromRgb(rgb);
+    p.setColor(QPalette::WindowText, ink);
+    p.setColor(QPalette::Text, ink);
+    p.setColor(QPalette::ButtonText, ink);
+    w->setPalette(p);
+    w->setAutoFillBackground(false);
+}
+
+void StyleField(QWidget* field) {
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, QColor(0xFB, 0xE8, 0xC0));
+    p.setColor(QPalette::Text, QColor::fromRgb(InkNormal));
+    p.setColor(QPalette::Highlight, QColor(0xC7, 0x9B, 0x5C));
+    p.setColor(QPalette::HighlightedText, QColor::fromRgb(InkNormal));
+    field->setPalette(p);
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->setFrame(true);
 }
 
 } // namespace zunt::ui

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QWidget>
 
 namespace zunt::ui {
 
@@ -19,5 +20,15 @@ void LoadBundledFonts();
 QFont LabelFont(int pixelSize, bool bold = false);
 // Titles and captions (Vollkorn).
 QFont TitleFont(int pixelSize, bool bold = true);
+
+// Ink colours of the lettering on parchment.
+inline constexpr unsigned InkNormal = 0x4A2A12;
+inline constexpr unsigned InkHot = 0x8E1B14;
+
+// Lettering in ink on a see-through background, set through the palette (a
+// style sheet would cost the start a style-sheet engine).
+void SetInk(QWidget* w, unsigned rgb = InkNormal);
+// A one-line field on light parchment with ink letters and a thin ink frame.
+void StyleField(QWidget* field);
 
 } // namespace zunt::ui

@@ -65,10 +65,21 @@ QRect Geometry(const QString& id) {
     return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
 }
 
-void ClickScreen(QPoint p) {
+// A key on the keyboard while the window is the active one.
+void PressKey(const QString& window, const char* key) {
+    Run({"windowactivate", window});
+    QTest::qWait(300);
+    Run({"key", key});
+}
+
+// A click as a hand makes it: onto the window, a short rest, press, release.
+void ClickScreen(const QString& window, QPoint p) {
+    Run({"windowactivate", window});
     Run({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-    QTest::qWait(150);
-    Run({"click", "1"});
+    QTest::qWait(300);
+    Run({"mousedown", "1"});
+    QTest::qWait(80);
+    Run({"mouseup", "1"});
 }
 
 // The reference site on a free port, so the account check has a page to show.
@@ -142,7 +153,7 @@ private slots:
         QVERIFY(game.process.state() == QProcess::Running);
 
         // The close image at (649, 0) of the window ends the program in order.
-        ClickScreen(QPoint(150 + 649 + 14, 100 + 12));
+        ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
         QVERIFY(game.ended());
         QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerIdle)));
     }
@@ -154,9 +165,7 @@ private slots:
         const QString box = WaitWindow("Form7");
         QVERIFY2(!box.isEmpty(), "no notice");
         QCOMPARE(Geometry(box), QRect(300, 250, 389, 259));
-        QTest::qWait(300);
-        Run({"key", "--window", box, "Return"});
-        Run({"key", "Return"});
+        PressKey(box, "Return");
         QVERIFY(game.ended());
         QVERIFY(!QFile::exists(dir.filePath("Options.ini")));
     }
@@ -170,9 +179,9 @@ private slots:
         const QByteArray bytes = OptionsText(lines);
         WriteFile(options, bytes);
         Game game(dir.path(), site.url());
-        QVERIFY(!WaitWindow("Form7").isEmpty());
-        QTest::qWait(300);
-        Run({"key", "Return"});
+        const QString box = WaitWindow("Form7");
+        QVERIFY(!box.isEmpty());
+        PressKey(box, "Return");
         QVERIFY(game.ended());
         QCOMPARE(ReadFile(options), bytes);
     }
@@ -193,7 +202,7 @@ private slots:
         Game again(dir.path(), site.url());
         const QString window = WaitWindow("Form1");
         QVERIFY2(!window.isEmpty(), "the next start did not run");
-        ClickScreen(QPoint(150 + 649 + 14, 100 + 12));
+        ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
         QVERIFY(again.ended());
         QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerIdle)));
     }

@@ -1,6 +1,8 @@
 // The web engine library: a QWebEngineView behind the WebBackend interface.
 #include "toolkit/web_backend.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -69,6 +71,26 @@ private:
 
 } // namespace
 
+// Exported by Qt Gui (the setter behind Qt::AA_ShareOpenGLContexts).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace {
+
+// The web engine draws through an OpenGL context shared with the program's
+// windows. The program starts without one, so that its first frame does not
+// wait for OpenGL; the shared context is made here, when the engine loads.
+void ShareOpenGLContexts() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+} // namespace
+
 extern "C" Q_DECL_EXPORT zunt::ui::WebBackend* zunt_create_web_backend(QWidget* parent) {
+    ShareOpenGLContexts();
     return new EngineBackend(parent);
 }
