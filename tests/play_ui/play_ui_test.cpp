@@ -653,6 +653,45 @@ private slots:
         QCOMPARE(lines(), 2);
     }
 
+    void leavingThroughTheBox_data() {
+        QTest::addColumn<bool>("lose");
+        QTest::newRow("lost word, No to sending") << true;
+        QTest::newRow("won word, Yes to leaving") << false;
+    }
+
+    // The box's answers append the game once and bring the main menu back.
+    void leavingThroughTheBox() {
+        QFETCH(bool, lose);
+        Game g;
+        QVERIFY(g.start());
+        QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat", "cat"}));
+        QVERIFY(g.guessAll("cat"));
+        TForm4& e = g.end();
+        if (lose) {
+            Click(e.Image6);
+            QVERIFY(Active(g.p->form2));
+            g.type("bdefghijk");
+            QVERIFY(g.guessAll("l"));
+        }
+        Click(e.Image5);
+        TForm7& box = *g.p->form7;
+        QTRY_VERIFY(box.isVisible());
+        QCOMPARE(box.code(), std::string(lose ? "F4;PlayAgain" : "NewGame"));
+        QVERIFY(Active(&box));
+        if (lose)
+            box.Image2Click(); // No
+        else
+            box.Image1Click(); // Yes
+        QVERIFY(Active(g.p->form1));
+        QVERIFY(!e.isVisible());
+        QVERIFY(e.isEnabled());
+        const auto text = g.h.read("Class1.zunt");
+        QVERIFY(text);
+        QCOMPARE(std::count(text->begin(), text->end(), '\n'), 1);
+        e.Edit1Exit(); // once per game
+        QCOMPARE(g.h.read("Class1.zunt"), text);
+    }
+
     // A high-score file that cannot be written is reported, and the game
     // can still be appended later.
     void failedAppendIsReported() {
