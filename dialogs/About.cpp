@@ -1,6 +1,7 @@
 #include "dialogs/About.h"
 
 #include "app/program.h"
+#include "dialogs/label_fit.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -87,7 +88,8 @@ TForm6::TForm6(Program& program) : BorderlessForm("TForm6", QSize(394, 349)), pr
     Label9 = MakeLabel<QLabel>(this, "Label9", {72, 232}, normal);
     QFont underlined = normal;
     underlined.setUnderline(true);
-    Label10 = MakeLink(this, "Label10", {192, 232}, underlined, program_.build().SiteBaseUrl);
+    Label10 = MakeLink(this, "Label10", {192, 232}, underlined, QString());
+    SetFittedText(Label10, program_.build().SiteBaseUrl, underlined, width() - Label10->x() - 6);
     Label10->setStyleSheet(LinkInk);
     connect(Label6, &ui::EventLabel::clicked, this, &TForm6::Label6Click);
     connect(Label6, &ui::EventLabel::mouseEnter, this, [this] { Label6->setStyleSheet(HotInk); });
@@ -118,16 +120,17 @@ void TForm6::Open(const QWidget* opener, Language openerLanguage) {
         return;
     }
     const bool bg = openerLanguage == Language::Bulgarian;
-    const auto set = [bg](QLabel* l, const char* english, const char* bulgarian) {
-        l->setText(QString::fromUtf8(bg ? bulgarian : english));
-        l->adjustSize();
-    };
-    set(Label5, "Design by ", "Дизайн от ");
-    set(Label7, "Coded by ", "Кодиране ");
-    set(Label9, "Please give feedback at ", "Дайте мнението си на ");
-    set(Label11, "Special thanks to", "Специални благодарности на");
-    // Beyond the longer Bulgarian caption.
+    // Label12 sits beyond the longer Bulgarian caption.
     Label12->move(bg ? 350 : 280, Label12->y());
+    // Each caption ends before the control that follows it.
+    const auto set = [bg](QLabel* l, const char* english, const char* bulgarian, int before) {
+        SetFittedText(l, QString::fromUtf8(bg ? bulgarian : english), ui::LabelFont(12),
+                      before - l->x() - 2);
+    };
+    set(Label5, "Design by ", "Дизайн от ", Label6->x());
+    set(Label7, "Coded by ", "Кодиране ", Label8->x());
+    set(Label9, "Please give feedback at ", "Дайте мнението си на ", Label10->x());
+    set(Label11, "Special thanks to", "Специални благодарности на", Label12->x());
     placeAt(opener->x() + 120, opener->y() + 80);
     showActive();
     ShowLogo(Logo::Maker);

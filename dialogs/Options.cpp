@@ -7,6 +7,7 @@
 #include "core/file_io.h"
 #include "dialogs/Unit7.h"
 #include "dialogs/command_table.h"
+#include "dialogs/label_fit.h"
 #include "toolkit/image_list.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
@@ -90,6 +91,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QPoint at, const QFont& fon
     l->setObjectName(QString::fromLatin1(name));
     l->move(at);
     l->setFont(font);
+    l->setProperty("baseFont", font);
     l->setStyleSheet(Ink);
     return l;
 }
@@ -222,8 +224,9 @@ void TForm3::SetCaptions(Language language) {
     Label14->setText(QString::fromUtf8(bg ? "Настройки" : "Options"));
     for (const Caption& c : Captions) {
         QLabel* label = this->*c.label;
-        label->setText(QString::fromUtf8(bg ? c.bulgarian : c.english));
-        label->adjustSize();
+        // Kept inside the border on the right.
+        SetFittedText(label, QString::fromUtf8(bg ? c.bulgarian : c.english),
+                      label->property("baseFont").value<QFont>(), width() - label->x() - 6);
     }
 }
 

@@ -14,7 +14,9 @@
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
 #include <stdexcept>
 
 namespace zunt {
@@ -87,7 +89,20 @@ Bytes TForm7::text() const {
 }
 
 void TForm7::setText(const Bytes& text) {
-    Label1->setText(ui::FromCp1251(text));
+    const QString shown = ui::FromCp1251(text);
+    // The longest line stays clear of the box's edges: a long one is set a
+    // little smaller.
+    QFont font = ui::LabelFont(13, true);
+    const auto widest = [&shown](const QFont& f) {
+        int w = 0;
+        for (const QString& line : shown.split(QLatin1Char('\n')))
+            w = std::max(w, QFontMetrics(f).horizontalAdvance(line));
+        return w;
+    };
+    while (font.pixelSize() > 10 && widest(font) > width() - 16)
+        font.setPixelSize(font.pixelSize() - 1);
+    Label1->setFont(font);
+    Label1->setText(shown);
 }
 
 void TForm7::RaiseMessageBox(const Bytes& text, const std::string& code, const QWidget* raiser,
