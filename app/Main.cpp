@@ -167,7 +167,7 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     connect(TrayIcon1, &ui::TrayIcon::exitRequested, this, [this] { program_.OrderlyExit(); });
 
     Image9->raise();
-    connect(this, &BorderlessForm::activated, this, &TForm1::FormActivate);
+    connect(this, &BorderlessForm::activated, this, &TForm1::OnActivated);
     FormCreate();
 }
 
@@ -206,7 +206,33 @@ void TForm1::FormCreate() {
         throw std::runtime_error("Options.ini could not be written: " + w.error);
 }
 
+void TForm1::showEvent(QShowEvent* e) {
+    BorderlessForm::showEvent(e);
+    activatedSinceShown_ = false;
+}
+
+void TForm1::hideEvent(QHideEvent* e) {
+    BorderlessForm::hideEvent(e);
+    skipNextActivation_ = false;
+}
+
+void TForm1::OnActivated() {
+    if (skipNextActivation_) {
+        skipNextActivation_ = false;
+        return;
+    }
+    FormActivate();
+}
+
+void TForm1::EnsureActivated() {
+    if (!isVisible() || activatedSinceShown_)
+        return;
+    FormActivate();
+    skipNextActivation_ = true;
+}
+
 void TForm1::FormActivate() {
+    activatedSinceShown_ = true;
     if (creationNotice_) {
         MainNotice kind = *creationNotice_;
         creationNotice_.reset();
@@ -325,6 +351,7 @@ void TForm1::WebBrowser1NavigateError() {
 }
 
 void TForm1::NewGClick() {
+    EnsureActivated();
     Edit1->clear();
     Edit1->setEchoMode(QLineEdit::Normal);
     if (program_.session.PlayerName == OfflineUserName) {
@@ -338,6 +365,7 @@ void TForm1::NewGClick() {
 }
 
 void TForm1::HangClick() {
+    EnsureActivated();
     Edit1->clear();
     Edit1->show();
     Image9->show();

@@ -71,7 +71,16 @@ public:
     ui::WebView* WebBrowser1 = nullptr;
     ui::TrayIcon* TrayIcon1 = nullptr;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
 private:
+    void OnActivated();
+    // A game started right after the menu is shown (by the message box's
+    // answers) finds the activation done: its steps run first, and the
+    // window manager's later activation of the same showing is not repeated.
+    void EnsureActivated();
     void ApplySettings();
     void LoadPictures();
     void SetTitleHints();
@@ -84,6 +93,8 @@ private:
     Language language_ = Language::English;
     class PasswordStyle* passwordStyle_ = nullptr;
     bool readingPage_ = false;
+    bool activatedSinceShown_ = false;
+    bool skipNextActivation_ = false;
     // A notice of the creation step, shown once the message box exists.
     std::optional<MainNotice> creationNotice_;
 };

@@ -6,6 +6,7 @@
 #include "dialogs/Options.h"
 #include "dialogs/Unit7.h"
 #include "game/Play.h"
+#include "scores/End.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 
@@ -273,6 +274,28 @@ private slots:
                                 : QString::fromUtf8("Използван е непозволен символ!")));
             QVERIFY(!p.form2->isVisible());
         }
+    }
+
+    void gameStartedRightAfterTheMenuIsShownKeepsItsEntry() {
+        Harness h;
+        Program& p = h.create();
+        h.start();
+        QVERIFY(WaitActive(p.form1));
+        p.form1->hide();
+        p.form4->showActive();
+        QVERIFY(WaitActive(p.form4));
+        // The message box's "return from the end screen, then Hang a Friend".
+        p.form1->show();
+        p.form4->hide();
+        p.form1->HangClick();
+        QVERIFY(WaitActive(p.form1));
+        QTest::qWait(300);
+        QCOMPARE(p.entryMode, EntryMode::SecretWord);
+        QVERIFY(p.form1->Edit1->isVisible());
+        QTest::keyClicks(p.form1->Edit1, "cat");
+        QTest::keyClick(p.form1->Edit1, Qt::Key_Return);
+        QTRY_VERIFY(p.form2->isVisible());
+        QCOMPARE(p.PendingWord, Bytes("cat"));
     }
 
     void enterWithNothingToConfirmDoesNothing() {
