@@ -65,6 +65,10 @@ public:
 };
 
 TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), program_(program) {
+    // The settings file first: a refused second copy builds nothing.
+    FormCreate();
+    if (program_.refused())
+        return;
     Image1 = new ui::PictureImage(this, "Image1", QRect(0, 0, 680, 512));
     Image1->copyFrame(ui::ImageList::Get("MainBackground"), 0);
     Image21 = new ui::PictureImage(this, "Image21", QRect(0, 0, 680, 1));
@@ -97,20 +101,6 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     connect(Score, &ui::PictureImage::clicked, this, &TForm1::ScoreClick);
     connect(About, &ui::PictureImage::clicked, this, &TForm1::AboutClick);
     connect(Exit, &ui::PictureImage::clicked, this, &TForm1::ExitClick);
-
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(264, 170, 121, 26);
-    Edit1->setMaxLength(40);
-    Edit1->setFocusPolicy(Qt::ClickFocus);
-    Edit1->setToolTip(QString());
-    Edit1->setFont(ui::LabelFont(15));
-    ui::StyleField(Edit1);
-    passwordStyle_ = new PasswordStyle;
-    passwordStyle_->setParent(Edit1);
-    Edit1->setStyle(passwordStyle_);
-    Edit1->hide();
-    connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::Image9Click); // Edit1KeyDown: Enter
 
     Image9 = new ui::PictureImage(this, "Image9", QRect(256, 228, 139, 32));
     Image9->setCursor(Qt::PointingHandCursor);
@@ -166,9 +156,33 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     connect(TrayIcon1, &ui::TrayIcon::restoreRequested, this, &TForm1::TrayIcon1DblClick);
     connect(TrayIcon1, &ui::TrayIcon::exitRequested, this, [this] { program_.OrderlyExit(); });
 
+    // The first frame shows the menu in the language of the settings file
+    // (the activation applies the file again). Its pictures are decoded while
+    // the font database is still being read in the background; the entry
+    // field below waits for that.
+    LoadPictures(program_.SettingsLines.size() >= 2 && program_.SettingsLines[1] == "2"
+                     ? Language::Bulgarian
+                     : Language::English);
+    for (ui::PictureImage* image : {Image1, Image21, Image10, NewG})
+        image->picture();
+    winId();
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(264, 170, 121, 26);
+    Edit1->setMaxLength(40);
+    Edit1->setFocusPolicy(Qt::ClickFocus);
+    Edit1->setToolTip(QString());
+    Edit1->setFont(ui::LabelFont(15));
+    ui::StyleField(Edit1);
+    passwordStyle_ = new PasswordStyle;
+    passwordStyle_->setParent(Edit1);
+    Edit1->setStyle(passwordStyle_);
+    Edit1->hide();
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::Image9Click); // Edit1KeyDown: Enter
+
     Image9->raise();
     connect(this, &BorderlessForm::activated, this, &TForm1::OnActivated);
-    FormCreate();
 }
 
 void TForm1::FormCreate() {
@@ -216,7 +230,20 @@ void TForm1::hideEvent(QHideEvent* e) {
     skipNextActivation_ = false;
 }
 
+void TForm1::ScreensCreated() {
+    if (activationWaiting_ && isActiveWindow()) {
+        activationWaiting_ = false;
+        FormActivate();
+    }
+}
+
 void TForm1::OnActivated() {
+    // The settings are applied to the other screens, and the notices need
+    // the message box: an activation before they exist waits for them.
+    if (!program_.screensCreated()) {
+        activationWaiting_ = true;
+        return;
+    }
     if (skipNextActivation_) {
         skipNextActivation_ = false;
         return;
@@ -267,7 +294,7 @@ void TForm1::ApplySettings() {
     Edit1->clear();
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
     Image9->raise();
-    LoadPictures();
+    LoadPictures(language_);
 }
 
 void TForm1::SetTitleHints() {
@@ -283,14 +310,14 @@ ui::PictureImage* TForm1::menuButton(int k) const {
     return buttons[k];
 }
 
-void TForm1::LoadPictures() {
-    const int base = language_ == Language::Bulgarian ? 12 : 0;
+void TForm1::LoadPictures(Language language) {
+    const int base = language == Language::Bulgarian ? 12 : 0;
     for (int k = 0; k < 6; ++k) {
         menuButton(k)->clearPicture();
         menuButton(k)->copyFrame(ui::ImageList::Get("MainMenu"), base + 2 * k);
     }
     Image9->clearPicture();
-    Image9->copyFrame(ui::ImageList::Get("MainEnter"), language_ == Language::Bulgarian ? 3 : 0);
+    Image9->copyFrame(ui::ImageList::Get("MainEnter"), language == Language::Bulgarian ? 3 : 0);
     const auto& bar = ui::ImageList::Get("TitleBar");
     Image10->copyFrame(bar, 3);
     Image11->copyFrame(bar, 0);

@@ -34,6 +34,8 @@ public:
     Language language() const { return language_; }
 
     void RaiseNotice(MainNotice kind);
+    // The other screens exist now: an activation that came before them runs.
+    void ScreensCreated();
     // The character that masks the second player's word in the entry field.
     void SetPasswordChar(std::uint8_t c);
 
@@ -82,7 +84,7 @@ private:
     // window manager's later activation of the same showing is not repeated.
     void EnsureActivated();
     void ApplySettings();
-    void LoadPictures();
+    void LoadPictures(Language language);
     void SetTitleHints();
     void StartAccountCheck();
     void RaiseText(const Bytes& text, const char* code);
@@ -95,6 +97,7 @@ private:
     bool readingPage_ = false;
     bool activatedSinceShown_ = false;
     bool skipNextActivation_ = false;
+    bool activationWaiting_ = false;
     // A notice of the creation step, shown once the message box exists.
     std::optional<MainNotice> creationNotice_;
 };

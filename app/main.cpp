@@ -5,12 +5,14 @@
 #include "toolkit/web_view.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,22 +36,22 @@ public:
     }
 };
 
-// Starts the web engine once the main menu's first frame is on the screen,
-// so that the first frame never waits for it.
+// Builds the other screens, then loads the lettering and the web engine, once
+// the main menu's first frame is on the screen, so that the first frame waits
+// for none of them.
 class FirstFrameWatch : public QObject {
 public:
-    explicit FirstFrameWatch(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    explicit FirstFrameWatch(zunt::Program& p) : program_(p) { p.form1->installEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == w_ && e->type() == QEvent::Paint && !seen_) {
+        if (o == program_.form1 && e->type() == QEvent::Paint && !seen_) {
             seen_ = true;
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [this] {
                 // Measuring hook of the start-up benchmark.
                 if (std::getenv("ZUNT_EXIT_AFTER_FIRST_FRAME")) {
                     std::fflush(nullptr);
                     _exit(0);
                 }
-                // The main menu letters nothing of its own: the lettering of
-                // the other screens is registered once the first frame is up.
+                program_.CreateOtherScreens();
                 zunt::ui::LoadBundledFonts();
                 zunt::ui::WebView::StartEngine();
             });
@@ -58,7 +60,7 @@ public:
     }
 
 private:
-    QWidget* w_;
+    zunt::Program& program_;
     bool seen_ = false;
 };
 
@@ -68,6 +70,9 @@ int main(int argc, char** argv) {
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     Application app(argc, argv);
+    // The font database is read while the screens are built: the first text
+    // field needs it, and reading it takes as long as the rest of the start.
+    std::thread([] { QFontDatabase::families(); }).detach();
     int code = 0;
     try {
         zunt::BuildSettings build = zunt::BuildSettings::Defaults();
@@ -75,10 +80,10 @@ int main(int argc, char** argv) {
         if (const char* site = std::getenv("ZUNT_SITE_BASE_URL"))
             build.SiteBaseUrl = QString::fromUtf8(site);
         zunt::Program program(std::filesystem::current_path(), zunt::SystemUtcNow, build);
-        program.CreateForms();
+        program.CreateMainMenu();
         if (program.refused())
             _exit(0); // another copy runs: end at once, silently, writing nothing
-        FirstFrameWatch watch(program.form1);
+        FirstFrameWatch watch(program);
         program.Start();
         code = app.exec();
         std::fflush(nullptr);

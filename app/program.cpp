@@ -59,15 +59,23 @@ Program::~Program() {
 }
 
 void Program::CreateForms() {
+    CreateMainMenu();
+    if (!refused_)
+        CreateOtherScreens();
+}
+
+void Program::CreateMainMenu() {
     form1 = new TForm1(*this);
-    if (refused_)
-        return;
+}
+
+void Program::CreateOtherScreens() {
     form2 = new TForm2(*this);
     form3 = new TForm3(*this);
     form4 = new TForm4(*this);
     form5 = new TForm5(*this);
     form6 = new TForm6(*this);
     form7 = new TForm7(*this);
+    form1->ScreensCreated();
 }
 
 void Program::Start() {

@@ -43,6 +43,11 @@ public:
     // Creates TForm1 ... TForm7 in this order. The main menu's creation step
     // runs inside; afterwards refused() tells whether another copy is running.
     void CreateForms();
+    // The same in two steps, so that the program can paint the main menu's
+    // first frame before it builds the screens that are not shown yet.
+    void CreateMainMenu();
+    void CreateOtherScreens();
+    bool screensCreated() const { return form7 != nullptr; }
     bool refused() const { return refused_; }
 
     // Shows the main window; its activation applies the settings.

@@ -15,10 +15,6 @@ namespace zunt {
 
 namespace {
 
-const char* const Ink = "color: #4A2A12; background: transparent;";
-const char* const HotInk = "color: #8E1B14; background: transparent;";
-const char* const LinkInk = "color: #8E1B14; background: transparent;";
-
 template <class L>
 L* MakeLabel(QWidget* parent, const char* name, QPoint at, const QFont& font,
              const QString& text = QString()) {
@@ -26,7 +22,7 @@ L* MakeLabel(QWidget* parent, const char* name, QPoint at, const QFont& font,
     l->setObjectName(QString::fromLatin1(name));
     l->move(at);
     l->setFont(font);
-    l->setStyleSheet(Ink);
+    ui::SetInk(l);
     l->setText(text);
     l->adjustSize();
     return l;
@@ -36,7 +32,7 @@ ui::EventLabel* MakeLink(QWidget* parent, const char* name, QPoint at, const QFo
                          const QString& text) {
     auto* l = new ui::EventLabel(parent, name, QRect(at, QSize(1, 1)));
     l->setFont(font);
-    l->setStyleSheet(Ink);
+    ui::SetInk(l);
     l->setText(text);
     l->adjustSize();
     l->setCursor(Qt::PointingHandCursor);
@@ -66,7 +62,7 @@ TForm6::TForm6(Program& program) : BorderlessForm("TForm6", QSize(394, 349)), pr
     Label1 = new ui::EventLabel(this, "Label1", QRect(0, 4, 394, 25));
     Label1->setFont(ui::TitleFont(16));
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setStyleSheet(Ink);
+    ui::SetInk(Label1);
     Label1->setText(QStringLiteral("About ZUNT"));
     connect(Label1, &ui::EventLabel::mouseDown, this,
             [this](Qt::MouseButton, QPoint, QPoint global) { startDrag(global); });
@@ -90,10 +86,10 @@ TForm6::TForm6(Program& program) : BorderlessForm("TForm6", QSize(394, 349)), pr
     underlined.setUnderline(true);
     Label10 = MakeLink(this, "Label10", {192, 232}, underlined, QString());
     SetFittedText(Label10, program_.build().SiteBaseUrl, underlined, width() - Label10->x() - 6);
-    Label10->setStyleSheet(LinkInk);
+    ui::SetInk(Label10, ui::InkHot);
     connect(Label6, &ui::EventLabel::clicked, this, &TForm6::Label6Click);
-    connect(Label6, &ui::EventLabel::mouseEnter, this, [this] { Label6->setStyleSheet(HotInk); });
-    connect(Label6, &ui::EventLabel::mouseLeave, this, [this] { Label6->setStyleSheet(Ink); });
+    connect(Label6, &ui::EventLabel::mouseEnter, this, [this] { ui::SetInk(Label6, ui::InkHot); });
+    connect(Label6, &ui::EventLabel::mouseLeave, this, [this] { ui::SetInk(Label6); });
     connect(Label10, &ui::EventLabel::clicked, this, &TForm6::Label10Click);
 
     Image2 = new ui::PictureImage(this, "Image2", QRect(24, 48, 120, 120));

@@ -27,7 +27,6 @@ namespace zunt {
 namespace {
 
 const char* const Buttons = "OptionsButtons";
-const char* const Ink = "color: #4A2A12; background: transparent;";
 
 // One of the three rule boxes. A mouse button going down and coming up, any
 // button, runs the three-way choice; its own toggle never unchecks the box, so
@@ -92,7 +91,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QPoint at, const QFont& fon
     l->move(at);
     l->setFont(font);
     l->setProperty("baseFont", font);
-    l->setStyleSheet(Ink);
+    ui::SetInk(l);
     return l;
 }
 
@@ -113,7 +112,7 @@ TForm3::TForm3(Program& program) : BorderlessForm("TForm3", QSize(460, 256)), pr
     Label14 = new ui::EventLabel(this, "Label14", QRect(0, 2, 460, 23));
     Label14->setFont(ui::TitleFont(19));
     Label14->setAlignment(Qt::AlignCenter);
-    Label14->setStyleSheet(Ink);
+    ui::SetInk(Label14);
     connect(Label14, &ui::EventLabel::mouseDown, this,
             [this](Qt::MouseButton, QPoint, QPoint global) { startDrag(global); });
     connect(Label14, &ui::EventLabel::mouseMove, this,
@@ -153,8 +152,7 @@ TForm3::TForm3(Program& program) : BorderlessForm("TForm3", QSize(460, 256)), pr
     Edit1->setAlignment(Qt::AlignCenter);
     Edit1->setFont(ui::LabelFont(14, true));
     Edit1->setValidator(new Cp1251Validator(Edit1));
-    Edit1->setStyleSheet("QLineEdit { color: #4A2A12; background: #FBE7BE;"
-                         " border: 1px solid #6B4420; }");
+    ui::StyleField(Edit1);
     Edit1->installEventFilter(this);
 
     Image2 = new ui::PictureImage(this, "Image2", QRect(102, 216, 139, 32));

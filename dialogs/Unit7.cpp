@@ -41,7 +41,7 @@ TForm7::TForm7(Program& program) : BorderlessForm("TForm7", QSize(389, 259)), pr
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(false);
     Label1->setFont(ui::LabelFont(13, true));
-    Label1->setStyleSheet("color: #4A2A12; background: transparent;");
+    ui::SetInk(Label1);
 
     Image1 = new ui::PictureImage(this, "Image1", QRect(38, 191, 139, 32));
     Image2 = new ui::PictureImage(this, "Image2", QRect(216, 191, 139, 32));

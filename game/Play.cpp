@@ -22,7 +22,6 @@ namespace zunt {
 namespace {
 
 constexpr int TitleStripHeight = 26;
-const char* const Ink = "color: #4A2A12; background: transparent;";
 
 void Show(ui::PictureImage* image, const char* list, int k) {
     image->clearPicture();
@@ -273,12 +272,12 @@ TForm2::TForm2(Program& program) : BorderlessForm("TForm2", QSize(680, 512)), pr
     QFont wordFont = ui::LabelFont(19);
     wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     Label1->setFont(wordFont);
-    Label1->setStyleSheet(Ink);
+    ui::SetInk(Label1);
 
     Label2 = new ui::EventLabel(this, "Label2", QRect(299, 64, 65, 33));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(ui::LabelFont(16, true));
-    Label2->setStyleSheet(Ink);
+    ui::SetInk(Label2);
 
     keyboards_ = new Keyboards(this);
     ToolBar1 = keyboards_->toolBar(1);

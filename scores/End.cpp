@@ -22,13 +22,12 @@ namespace zunt {
 namespace {
 
 constexpr int TitleStripHeight = 26;
-const char* const Ink = "color: #4A2A12; background: transparent;";
 
 ui::EventLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, int pixelSize) {
     auto* label = new ui::EventLabel(parent, name, geometry);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setFont(ui::LabelFont(pixelSize, true));
-    label->setStyleSheet(Ink);
+    ui::SetInk(label);
     return label;
 }
 

@@ -84,7 +84,6 @@ private slots:
             QTRY_COMPARE(p.form1->pos(), QPoint(150, 100));
         else
             QCOMPARE(p.form1->pos(), QPoint(10, 10));
-        QCOMPARE(p.form1->Image9->hasPicture(), placed);
     }
 
     void closeOfTheUnusableNoticeEndsInOrder() {

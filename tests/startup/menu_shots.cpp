@@ -3,6 +3,8 @@
 #include "support/ui_harness.h"
 
 #include "app/Main.h"
+#include "dialogs/About.h"
+#include "dialogs/Options.h"
 #include "dialogs/Unit7.h"
 #include "toolkit/picture_image.h"
 
@@ -48,6 +50,16 @@ int main(int argc, char** argv) {
         Save(p.form1, out + "/menu-entry-" + tag + ".png");
         p.form1->RaiseNotice(MainNotice::SiteUnreachable);
         SaveScreen(out + "/menu-notice-" + tag + ".png");
+        p.form7->hide();
+        p.form1->setEnabled(true);
+        p.form1->OptsClick();
+        WaitActive(p.form3);
+        Save(p.form3, out + "/options-" + tag + ".png");
+        p.form3->hide();
+        p.form1->AboutClick();
+        WaitActive(p.form6);
+        Save(p.form6, out + "/about-" + tag + ".png");
+        p.form6->hide();
     }
     return 0;
 }
