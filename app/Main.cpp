@@ -12,6 +12,7 @@
 #include "toolkit/image_list.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
+#include "toolkit/title_bar.h"
 #include "toolkit/tray_icon.h"
 #include "toolkit/web_view.h"
 
@@ -74,9 +75,10 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     Image21 = new ui::PictureImage(this, "Image21", QRect(0, 0, 680, 1));
     Image21->copyFrame(ui::ImageList::Get("Line"), 0);
     Image21->setMouseTransparent(true);
-    Image10 = new ui::PictureImage(this, "Image10", QRect(593, 0, 28, 26));
-    Image11 = new ui::PictureImage(this, "Image11", QRect(621, 0, 28, 26));
-    Image12 = new ui::PictureImage(this, "Image12", QRect(649, 0, 28, 26));
+    titles_ = new ui::TitleButtons(this, 593, "Image10", "Image11", "Image12");
+    Image10 = titles_->tray;
+    Image11 = titles_->minimise;
+    Image12 = titles_->close;
 
     const char* names[] = {"NewG", "Hang", "Opts", "Score", "About", "Exit"};
     ui::PictureImage** buttons[] = {&NewG, &Hang, &Opts, &Score, &About, &Exit};
@@ -115,21 +117,6 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     connect(Image9, &ui::PictureImage::mouseDown, this, [enterFrame] { enterFrame(2); });
     connect(Image9, &ui::PictureImage::clicked, this, &TForm1::Image9Click);
 
-    // Title-bar images: pictures (normal, over, pressed) 3/4/5 tray, 0/2/1 minimise, 6/8/7 close.
-    struct TitleImage {
-        ui::PictureImage* image;
-        int normal, over, pressed;
-    };
-    for (TitleImage t : {TitleImage{Image10, 3, 4, 5}, TitleImage{Image11, 0, 2, 1},
-                         TitleImage{Image12, 6, 8, 7}}) {
-        auto show = [t](int k) {
-            t.image->clearPicture();
-            t.image->copyFrame(ui::ImageList::Get("TitleBar"), k);
-        };
-        connect(t.image, &ui::PictureImage::mouseEnter, this, [show, t] { show(t.over); });
-        connect(t.image, &ui::PictureImage::mouseLeave, this, [show, t] { show(t.normal); });
-        connect(t.image, &ui::PictureImage::mouseDown, this, [show, t] { show(t.pressed); });
-    }
     connect(Image10, &ui::PictureImage::clicked, this, &TForm1::Image10Click);
     connect(Image11, &ui::PictureImage::clicked, this, &TForm1::Image11Click);
     connect(Image12, &ui::PictureImage::clicked, this, &TForm1::Image12Click);
@@ -283,7 +270,7 @@ void TForm1::ApplySettings() {
         return;
     }
     language_ = check.settings.Language;
-    SetTitleHints();
+    titles_->Reset(language_);
     program_.form3->setLanguage(check.settings.Language);
     if (check.ruleInvalid)
         RaiseNotice(MainNotice::SettingsUnusable);
@@ -295,14 +282,6 @@ void TForm1::ApplySettings() {
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
     Image9->raise();
     LoadPictures(language_);
-}
-
-void TForm1::SetTitleHints() {
-    const bool bg = language_ == Language::Bulgarian;
-    Image10->setHint(bg ? ui::FromCp1251("\xD1\xEA\xF0\xE8\xE9") : "Minimize to SysTry");
-    Image11->setHint(bg ? ui::FromCp1251("\xCC\xE8\xED\xE8\xEC\xE8\xE7\xE8\xF0\xE0\xE9")
-                        : "Minimize");
-    Image12->setHint(bg ? ui::FromCp1251("\xC7\xE0\xF2\xE2\xEE\xF0\xE8") : "Close");
 }
 
 ui::PictureImage* TForm1::menuButton(int k) const {
@@ -318,10 +297,7 @@ void TForm1::LoadPictures(Language language) {
     }
     Image9->clearPicture();
     Image9->copyFrame(ui::ImageList::Get("MainEnter"), language == Language::Bulgarian ? 3 : 0);
-    const auto& bar = ui::ImageList::Get("TitleBar");
-    Image10->copyFrame(bar, 3);
-    Image11->copyFrame(bar, 0);
-    Image12->copyFrame(bar, 6);
+    titles_->Reset(language);
 }
 
 void TForm1::RaiseNotice(MainNotice kind) {
@@ -482,24 +458,15 @@ void TForm1::Image12Click() {
 }
 
 void TForm1::Image10Click() {
-    if (!ui::TrayIcon::Available()) {
-        // Without a notification area a hidden window could not come back.
-        showMinimized();
-        return;
-    }
-    TrayIcon1->show();
-    hide();
+    ui::HideToTray(this, TrayIcon1);
 }
 
 void TForm1::Image11Click() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && qobject_cast<ui::BorderlessForm*>(w))
-            w->showMinimized();
+    ui::MinimiseProgram();
 }
 
 void TForm1::TrayIcon1DblClick() {
-    show();
-    TrayIcon1->hide();
+    ui::RestoreFromTray(this, TrayIcon1);
 }
 
 } // namespace zunt

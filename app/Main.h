@@ -13,6 +13,7 @@ class Program;
 namespace ui {
 class PictureImage;
 class TrayIcon;
+class TitleButtons;
 class WebView;
 } // namespace ui
 
@@ -72,6 +73,7 @@ public:
     QLineEdit* Edit1 = nullptr;         // entry field
     ui::WebView* WebBrowser1 = nullptr;
     ui::TrayIcon* TrayIcon1 = nullptr;
+    ui::TitleButtons* titles_ = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -85,7 +87,6 @@ private:
     void EnsureActivated();
     void ApplySettings();
     void LoadPictures(Language language);
-    void SetTitleHints();
     void StartAccountCheck();
     void RaiseText(const Bytes& text, const char* code);
     void HandOver();

@@ -1,5 +1,7 @@
 #include "game/Play.h"
 
+#include "toolkit/title_bar.h"
+
 #include "app/program.h"
 #include "dialogs/About.h"
 #include "dialogs/Unit7.h"
@@ -207,42 +209,6 @@ void ScreenMenus::raise() {
 // ---------------------------------------------------------------------------
 // Title-bar images
 
-TitleButtons::TitleButtons(QWidget* screen, const char* trayName, const char* minimiseName,
-                           const char* closeName)
-    : QObject(screen) {
-    tray = new ui::PictureImage(screen, trayName, QRect(594, 0, 28, 26));
-    minimise = new ui::PictureImage(screen, minimiseName, QRect(622, 0, 28, 26));
-    close = new ui::PictureImage(screen, closeName, QRect(650, 0, 28, 26));
-    struct Frames {
-        ui::PictureImage* image;
-        int normal, over, pressed;
-    };
-    for (Frames f : {Frames{tray, 3, 4, 5}, Frames{minimise, 0, 2, 1}, Frames{close, 6, 8, 7}}) {
-        connect(f.image, &ui::PictureImage::mouseEnter, this,
-                [f] { Show(f.image, "TitleBar", f.over); });
-        connect(f.image, &ui::PictureImage::mouseLeave, this,
-                [f] { Show(f.image, "TitleBar", f.normal); });
-        connect(f.image, &ui::PictureImage::mouseDown, this,
-                [f] { Show(f.image, "TitleBar", f.pressed); });
-    }
-}
-
-void TitleButtons::Reset(Language language) {
-    Show(tray, "TitleBar", 3);
-    Show(minimise, "TitleBar", 0);
-    Show(close, "TitleBar", 6);
-    const bool bg = language == Language::Bulgarian;
-    tray->setHint(bg ? QString::fromUtf8("Скрий") : QStringLiteral("Minimize to SysTry"));
-    minimise->setHint(bg ? QString::fromUtf8("Минимизирай") : QStringLiteral("Minimize"));
-    close->setHint(bg ? QString::fromUtf8("Затвори") : QStringLiteral("Close"));
-}
-
-void MinimiseProgram() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && qobject_cast<ui::BorderlessForm*>(w))
-            w->showMinimized();
-}
-
 // ---------------------------------------------------------------------------
 // The play screen
 
@@ -290,7 +256,7 @@ TForm2::TForm2(Program& program) : BorderlessForm("TForm2", QSize(680, 512)), pr
     Edit1 = new ui::KeyCatcher(this, "Edit1", QPoint(764, 272));
     connect(Edit1, &ui::KeyCatcher::keyPress, this, &TForm2::Edit1KeyPress);
 
-    title_ = new TitleButtons(this, "Image3", "Image1", "Image2");
+    title_ = new ui::TitleButtons(this, 594, "Image3", "Image1", "Image2");
     Image3 = title_->tray;
     Image1 = title_->minimise;
     Image2 = title_->close;
@@ -488,7 +454,7 @@ void TForm2::AboutClick() {
 }
 
 void TForm2::Image1Click() {
-    MinimiseProgram();
+    ui::MinimiseProgram();
 }
 
 void TForm2::Image2Click() {
@@ -496,20 +462,13 @@ void TForm2::Image2Click() {
 }
 
 void TForm2::Image3Click() {
-    if (!ui::TrayIcon::Available()) {
-        // Without a notification area a hidden window could not come back.
-        showMinimized();
-        return;
-    }
-    TrayIcon1->show();
     toTray_ = true;
-    hide();
+    ui::HideToTray(this, TrayIcon1);
     toTray_ = false;
 }
 
 void TForm2::TrayIcon1DblClick() {
-    show();
-    TrayIcon1->hide();
+    ui::RestoreFromTray(this, TrayIcon1);
 }
 
 // ---------------------------------------------------------------------------

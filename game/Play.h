@@ -19,6 +19,7 @@ class PictureImage;
 class EventLabel;
 class KeyCatcher;
 class TrayIcon;
+class TitleButtons;
 } // namespace ui
 
 // The File and More drop-down menus of a large screen, made of pictures:
@@ -77,21 +78,6 @@ private:
 };
 
 // The three title-bar images of a large screen: to tray, minimise, close.
-class TitleButtons : public QObject {
-    Q_OBJECT
-public:
-    TitleButtons(QWidget* screen, const char* trayName, const char* minimiseName,
-                 const char* closeName);
-    // Normal pictures 3, 0, 6 and the hints in the language.
-    void Reset(Language language);
-
-    ui::PictureImage* tray = nullptr;
-    ui::PictureImage* minimise = nullptr;
-    ui::PictureImage* close = nullptr;
-};
-
-// Minimises every visible screen of the program.
-void MinimiseProgram();
 
 class TForm2 : public ui::BorderlessForm, private RoundObserver {
     Q_OBJECT
@@ -168,7 +154,7 @@ private:
     Program& program_;
     Keyboards* keyboards_ = nullptr;
     ScreenMenus* menus_ = nullptr;
-    TitleButtons* title_ = nullptr;
+    ui::TitleButtons* title_ = nullptr;
     bool roundPending_ = true;
     bool toTray_ = false;
 };

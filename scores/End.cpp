@@ -12,6 +12,7 @@
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
+#include "toolkit/title_bar.h"
 #include "toolkit/tray_icon.h"
 
 #include <QHideEvent>
@@ -70,7 +71,7 @@ TForm4::TForm4(Program& program) : BorderlessForm("TForm4", QSize(680, 512)), pr
     // Edit1Exit is called by the message box's answers only: the screen has
     // no other control that could take the focus from Edit1.
 
-    title_ = new TitleButtons(this, "Image1", "Image2", "Image3");
+    title_ = new ui::TitleButtons(this, 594, "Image1", "Image2", "Image3");
     Image1 = title_->tray;
     Image2 = title_->minimise;
     Image3 = title_->close;
@@ -275,23 +276,17 @@ void TForm4::AboutClick() {
 }
 
 void TForm4::Image2Click() {
-    MinimiseProgram();
+    ui::MinimiseProgram();
 }
 
 void TForm4::Image1Click() {
-    if (!ui::TrayIcon::Available()) {
-        showMinimized();
-        return;
-    }
-    TrayIcon1->show();
     toTray_ = true;
-    hide();
+    ui::HideToTray(this, TrayIcon1);
     toTray_ = false;
 }
 
 void TForm4::TrayIcon1DblClick() {
-    show();
-    TrayIcon1->hide();
+    ui::RestoreFromTray(this, TrayIcon1);
 }
 
 void TForm4::Edit1KeyPress(unsigned char key) {

@@ -8,12 +8,12 @@ namespace zunt {
 
 class Program;
 class ScreenMenus;
-class TitleButtons;
 namespace ui {
 class PictureImage;
 class EventLabel;
 class KeyCatcher;
 class TrayIcon;
+class TitleButtons;
 } // namespace ui
 
 class TForm4 : public ui::BorderlessForm {
@@ -84,7 +84,7 @@ private:
     Program& program_;
     Language language_ = Language::English;
     ScreenMenus* menus_ = nullptr;
-    TitleButtons* title_ = nullptr;
+    ui::TitleButtons* title_ = nullptr;
     // Set when the screen is shown for a round's end; the round's points are
     // added at the first activation after it only.
     bool arrival_ = true;

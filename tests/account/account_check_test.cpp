@@ -2,6 +2,8 @@
 // page over the menu, the name read from the user page, or offline play.
 #include "support/ui_harness.h"
 
+#include "site/site_process.h"
+
 #include "app/Main.h"
 #include "dialogs/Unit7.h"
 #include "game/Play.h"
@@ -11,7 +13,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -20,25 +21,6 @@ using namespace zunt;
 using namespace zunt::test;
 
 namespace {
-
-class Site {
-public:
-    explicit Site(const QString& dir) {
-        process_.start(ZUNT_SITE_BINARY, {"--db", dir + "/site.sqlite", "127.0.0.1", "0"});
-        process_.waitForStarted();
-        QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000);
-        url_ = QString::fromLatin1(process_.readLine()).trimmed().section(' ', 2);
-    }
-    ~Site() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    QString url() const { return url_; }
-
-private:
-    QProcess process_;
-    QString url_;
-};
 
 // A loopback port on which nothing listens.
 QString ClosedPortUrl() {
@@ -96,10 +78,9 @@ private slots:
 
     void signingInGivesTheAccountName() {
         Harness h;
-        Site site(QString::fromStdString(h.path().string()));
-        QVERIFY(!site.url().isEmpty());
+        zunt::site::testing::SiteProcess site({"--db", (h.path() / "site.sqlite").string()});
         h.writeWords("Words1.zunt", {"apple", "house", "river"});
-        h.build = WithSite(site.url());
+        h.build = WithSite(QString("http://127.0.0.1:%1").arg(site.port()));
         Program& p = h.create();
         h.start();
         // The login page shows over the menu, below the title strip.

@@ -1,6 +1,7 @@
 // Starts the real program in folders of its own on this test's X display and
 // looks at its windows and files as a player (and the file system) would.
 #include "app/settings_file.h"
+#include "site/site_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,23 +86,11 @@ void ClickScreen(const QString& window, QPoint p) {
 // The reference site on a free port, so the account check has a page to show.
 class Site {
 public:
-    explicit Site(const QString& dir) {
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(ZUNT_SITE_BINARY, {"--db", dir + "/site.sqlite", "127.0.0.1", "0"});
-        process_.waitForStarted();
-        QTest::qWaitFor([this] { return process_.canReadLine(); }, 10000);
-        const QString line = QString::fromLatin1(process_.readLine()).trimmed();
-        url_ = line.section(' ', 2);
-    }
-    ~Site() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    QString url() const { return url_; }
+    explicit Site(const QString& dir) : process_({"--db", (dir + "/site.sqlite").toStdString()}) {}
+    QString url() const { return QString("http://127.0.0.1:%1").arg(process_.port()); }
 
 private:
-    QProcess process_;
-    QString url_;
+    zunt::site::testing::SiteProcess process_;
 };
 
 class Game {
