@@ -7,6 +7,32 @@
 
 namespace zunt::ui {
 
+namespace {
+
+// The mouse reports shared by pictures and labels: a click is a left press
+// and a left release over the same control.
+template <class Control> void ReportPress(Control* c, bool& leftPressed, QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        leftPressed = true;
+    emit c->mouseDown(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+}
+
+template <class Control> void ReportMove(Control* c, QMouseEvent* e) {
+    emit c->mouseMove(e->position().toPoint(), e->globalPosition().toPoint());
+}
+
+template <class Control> void ReportRelease(Control* c, bool& leftPressed, QMouseEvent* e) {
+    const bool click =
+        e->button() == Qt::LeftButton && leftPressed && c->rect().contains(e->position().toPoint());
+    if (e->button() == Qt::LeftButton)
+        leftPressed = false;
+    emit c->mouseUp(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+    if (click)
+        emit c->clicked();
+}
+
+} // namespace
+
 PictureImage::PictureImage(QWidget* parent, const char* name, QRect geometry) : QWidget(parent) {
     setObjectName(QString::fromLatin1(name));
     setGeometry(geometry);
@@ -70,23 +96,15 @@ void PictureImage::leaveEvent(QEvent*) {
 }
 
 void PictureImage::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton)
-        leftPressed_ = true;
-    emit mouseDown(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+    ReportPress(this, leftPressed_, e);
 }
 
 void PictureImage::mouseMoveEvent(QMouseEvent* e) {
-    emit mouseMove(e->position().toPoint(), e->globalPosition().toPoint());
+    ReportMove(this, e);
 }
 
 void PictureImage::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click =
-        e->button() == Qt::LeftButton && leftPressed_ && rect().contains(e->position().toPoint());
-    if (e->button() == Qt::LeftButton)
-        leftPressed_ = false;
-    emit mouseUp(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
-    if (click)
-        emit clicked();
+    ReportRelease(this, leftPressed_, e);
 }
 
 void PictureImage::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -108,23 +126,15 @@ void EventLabel::leaveEvent(QEvent*) {
 }
 
 void EventLabel::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton)
-        leftPressed_ = true;
-    emit mouseDown(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
+    ReportPress(this, leftPressed_, e);
 }
 
 void EventLabel::mouseMoveEvent(QMouseEvent* e) {
-    emit mouseMove(e->position().toPoint(), e->globalPosition().toPoint());
+    ReportMove(this, e);
 }
 
 void EventLabel::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click =
-        e->button() == Qt::LeftButton && leftPressed_ && rect().contains(e->position().toPoint());
-    if (e->button() == Qt::LeftButton)
-        leftPressed_ = false;
-    emit mouseUp(e->button(), e->position().toPoint(), e->globalPosition().toPoint());
-    if (click)
-        emit clicked();
+    ReportRelease(this, leftPressed_, e);
 }
 
 } // namespace zunt::ui
