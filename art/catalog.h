@@ -16,7 +16,9 @@ struct ListSpec {
     int count;
 };
 
-constexpr int CellWidth(int w) { return (w + 15) / 16 * 16; }
+constexpr int CellWidth(int w) {
+    return (w + 15) / 16 * 16;
+}
 
 // clang-format off
 inline constexpr std::array Catalog = {

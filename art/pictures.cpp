@@ -697,8 +697,9 @@ std::vector<QImage> RenderList(const ListSpec& s) {
         };
     };
     const auto keys = [](const char* letters, State st, std::uint32_t seed) -> Fn {
-        return
-            [=](const ListSpec& spec) { return Keys(spec, QString::fromUtf8(letters), st, seed); };
+        return [=](const ListSpec& entry) {
+            return Keys(entry, QString::fromUtf8(letters), st, seed);
+        };
     };
     static const QMap<QString, Fn> renderers = {
         {"TitleBar", TitleBar},

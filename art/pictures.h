@@ -7,8 +7,8 @@
 
 namespace zunt::art {
 
-// The frames of the list, each spec.width x spec.height; empty when the
+// The frames of the list, each entry.width x entry.height; empty when the
 // generator has no drawing for that name.
-std::vector<QImage> RenderList(const ListSpec& spec);
+std::vector<QImage> RenderList(const ListSpec& entry);
 
 } // namespace zunt::art

@@ -81,19 +81,19 @@ QColor Keyboards::BarColour() {
 
 Keyboards::Keyboards(QWidget* screen) : QObject(screen) {
     for (int k = 0; k < 5; ++k) {
-        const BarSpec& spec = Bars[static_cast<std::size_t>(k)];
+        const BarSpec& entry = Bars[static_cast<std::size_t>(k)];
         auto* bar = new QWidget(screen);
-        bar->setObjectName(QString::fromLatin1(spec.name));
-        bar->setGeometry(spec.geometry);
+        bar->setObjectName(QString::fromLatin1(entry.name));
+        bar->setGeometry(entry.geometry);
         SetBarColour(bar, DesignColour());
         bars_[static_cast<std::size_t>(k)] = bar;
     }
     std::size_t n = 0;
     for (const LetterButton& b : LetterButtons) {
-        const BarSpec& spec = Bars[static_cast<std::size_t>(b.ToolBar - 1)];
+        const BarSpec& entry = Bars[static_cast<std::size_t>(b.ToolBar - 1)];
         auto* key = new LetterKey(
             bars_[static_cast<std::size_t>(b.ToolBar - 1)], b,
-            QRect(b.ImageIndex * spec.buttonWidth, 0, spec.buttonWidth, ButtonHeight));
+            QRect(b.ImageIndex * entry.buttonWidth, 0, entry.buttonWidth, ButtonHeight));
         buttons_[n++] = key;
         connect(key, &QAbstractButton::clicked, this, [this, key] {
             key->setEnabled(false);

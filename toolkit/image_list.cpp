@@ -19,24 +19,24 @@ const ImageList& ImageList::Get(const char* name) {
 }
 
 ImageList::ImageList(const char* name) : name_(QString::fromLatin1(name)) {
-    if (const art::ListSpec* spec = art::Find(name)) {
-        count_ = spec->count;
-        size_ = QSize(spec->width, spec->height);
+    if (const art::ListSpec* entry = art::Find(name)) {
+        count_ = entry->count;
+        size_ = QSize(entry->width, entry->height);
     }
 }
 
 void ImageList::decode() const {
     decoded_ = true;
-    const art::ListSpec* spec = art::Find(name_.toLatin1().constData());
-    if (!spec)
+    const art::ListSpec* entry = art::Find(name_.toLatin1().constData());
+    if (!entry)
         return;
     QImage strip(QStringLiteral(":/art/%1.jpg").arg(name_));
-    const int cell = art::CellWidth(spec->width);
-    for (int k = 0; k < spec->count; ++k) {
-        if (!strip.isNull() && strip.width() >= (k * cell) + spec->width &&
-            strip.height() >= spec->height) {
+    const int cell = art::CellWidth(entry->width);
+    for (int k = 0; k < entry->count; ++k) {
+        if (!strip.isNull() && strip.width() >= (k * cell) + entry->width &&
+            strip.height() >= entry->height) {
             frames_.push_back(
-                QPixmap::fromImage(strip.copy(k * cell, 0, spec->width, spec->height)));
+                QPixmap::fromImage(strip.copy(k * cell, 0, entry->width, entry->height)));
         } else {
             // A picture that did not come out of the build: a plain plate, so
             // the screen stays usable.
@@ -44,7 +44,7 @@ void ImageList::decode() const {
             p.fill(QColor(0xF6, 0xD4, 0x97));
             QPainter painter(&p);
             painter.setPen(QColor(0x6B, 0x44, 0x20));
-            painter.drawRect(0, 0, spec->width - 1, spec->height - 1);
+            painter.drawRect(0, 0, entry->width - 1, entry->height - 1);
             frames_.push_back(p);
         }
     }

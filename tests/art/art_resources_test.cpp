@@ -57,15 +57,15 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, a);
         QFETCH(int, b);
-        const auto* spec = zunt::art::Find(name.toLatin1().constData());
-        QVERIFY(spec);
+        const auto* entry = zunt::art::Find(name.toLatin1().constData());
+        QVERIFY(entry);
         const QImage strip(QStringLiteral(":/art/%1.jpg").arg(name));
-        const QImage fa = strip.copy(a * CellWidth(spec->width), 0, spec->width, spec->height);
+        const QImage fa = strip.copy(a * CellWidth(entry->width), 0, entry->width, entry->height);
         QImage fb;
         if (b < 0) // the same index in the list of used keys
-            fb = QImage(QStringLiteral(":/art/ENused.jpg")).copy(0, 0, spec->width, spec->height);
+            fb = QImage(QStringLiteral(":/art/ENused.jpg")).copy(0, 0, entry->width, entry->height);
         else
-            fb = strip.copy(b * CellWidth(spec->width), 0, spec->width, spec->height);
+            fb = strip.copy(b * CellWidth(entry->width), 0, entry->width, entry->height);
         QVERIFY(fa != fb);
     }
 
