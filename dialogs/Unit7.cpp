@@ -14,6 +14,7 @@
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
@@ -145,6 +146,10 @@ void TForm7::FormActivate() {
 }
 
 void TForm7::FormDeactivate() {
+    // Only another window of this program resets the box; a look at another
+    // program's window (the active window is then none of ours) does not.
+    if (!QApplication::activeWindow())
+        return;
     state_ = MessageBoxState::Asking;
     Image0->tag = 0;
 }
