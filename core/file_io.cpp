@@ -69,7 +69,20 @@ std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path) {
     if (!in) {
         return std::nullopt;
     }
-    Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // One read of the whole size; a file that grows meanwhile is read on.
+    Bytes bytes(static_cast<std::size_t>(std::filesystem::file_size(path, ec)), '\0');
+    if (ec) {
+        bytes.clear();
+    }
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    if (!in.eof()) {
+        in.clear();
+        bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad()) {
         return std::nullopt;
     }

@@ -1,5 +1,8 @@
 #include "core/line_scramble.h"
 
+#include <array>
+#include <cstdint>
+
 namespace zunt {
 
 const std::array<std::uint8_t, 50> LineKey = {
@@ -12,17 +15,21 @@ const std::array<std::uint8_t, 50> LineKey = {
 
 namespace {
 
+// The value of every byte as a hexadecimal digit, -1 for the others.
+constexpr std::array<std::int8_t, 256> HexValues = [] {
+    std::array<std::int8_t, 256> v{};
+    v.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c)
+        v[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    return v;
+}();
+
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return HexValues[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -44,16 +51,17 @@ Bytes UnscrambleLine(const Bytes& scrambled) {
     if (scrambled.size() % 2 != 0) {
         throw ConversionError("'" + scrambled + "' has an odd number of hexadecimal digits");
     }
-    Bytes out;
-    out.reserve(scrambled.size() / 2);
-    for (std::size_t k = 0; 2 * k < scrambled.size(); ++k) {
+    Bytes out(scrambled.size() / 2, '\0');
+    for (std::size_t k = 0, key = 0; k < out.size(); ++k) {
         const int hi = HexValue(scrambled[2 * k]);
         const int lo = HexValue(scrambled[2 * k + 1]);
         if (hi < 0 || lo < 0) {
             throw ConversionError("'" + scrambled.substr(2 * k, 2) +
                                   "' is not a valid hexadecimal number");
         }
-        out.push_back(static_cast<char>((hi << 4 | lo) ^ LineKey[k % LineKey.size()]));
+        out[k] = static_cast<char>((hi << 4 | lo) ^ LineKey[key]);
+        if (++key == LineKey.size())
+            key = 0;
     }
     return out;
 }
