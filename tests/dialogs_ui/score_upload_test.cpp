@@ -2,6 +2,8 @@
 // real zunt-site program on this machine.
 #include "support/ui_harness.h"
 
+#include <algorithm>
+
 #include "app/Main.h"
 #include "dialogs/Unit7.h"
 #include "scores/End.h"
@@ -40,12 +42,15 @@ private slots:
     void uploadReachesTheSite_data() {
         QTest::addColumn<QByteArray>("code");
         QTest::addColumn<int>("yesPresses");
-        QTest::newRow("play again") << QByteArray("F4;PlayAgain") << 1;
-        QTest::newRow("offer of the new-game question") << QByteArray("NewGame") << 2;
+        QTest::addColumn<bool>("endsProgram");
+        QTest::newRow("play again") << QByteArray("F4;PlayAgain") << 1 << false;
+        QTest::newRow("offer of the new-game question") << QByteArray("NewGame") << 2 << false;
+        QTest::newRow("offer of the quit question") << QByteArray("terminate4") << 2 << true;
     }
     void uploadReachesTheSite() {
         QFETCH(QByteArray, code);
         QFETCH(int, yesPresses);
+        QFETCH(bool, endsProgram);
         TempDir dir;
         const std::string db = (dir.path() / "site.db").string();
         SiteProcess site({"--db", db});
@@ -76,6 +81,13 @@ private slots:
         QCOMPARE(dump.out, "37\t3\t" + Name + "\n");
 
         QTest::keyClick(box.Edit1, Qt::Key_Return);
+        // The game goes into the high-score file once, whichever way it left.
+        const std::string scores = h.read("Class1.zunt").value_or("");
+        QCOMPARE(std::count(scores.begin(), scores.end(), '\n'), 1);
+        if (endsProgram) {
+            QCOMPARE(h.endCode, std::optional<int>(0));
+            return;
+        }
         QTRY_VERIFY(!box.isVisible());
         QTRY_VERIFY(p.form1->isVisible());
         QVERIFY(!p.form4->isVisible());

@@ -53,7 +53,7 @@ QString FindWindow(const QString& title) {
 
 QString WaitWindow(const QString& title, int ms = 15000) {
     QString id;
-    QTest::qWaitFor([&] { return !(id = FindWindow(title)).isEmpty(); }, ms);
+    (void)QTest::qWaitFor([&] { return !(id = FindWindow(title)).isEmpty(); }, ms);
     return id;
 }
 
