@@ -1,12 +1,12 @@
 // Program entry: creates the seven screens, runs the message loop and ends.
 #include "app/Main.h"
+#include "app/application.h"
 #include "app/program.h"
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -16,25 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// An error escaping an event handler is shown in the standard error dialog
-// and the message loop goes on.
-class Application : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            QMessageBox::critical(nullptr, QStringLiteral("ZUNT"),
-                                  QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            QMessageBox::critical(nullptr, QStringLiteral("ZUNT"),
-                                  QStringLiteral("An unexpected error occurred."));
-        }
-        return false;
-    }
-};
 
 // Builds the other screens, then loads the lettering and the web engine, once
 // the main menu's first frame is on the screen, so that the first frame waits
@@ -69,7 +50,7 @@ private:
 int main(int argc, char** argv) {
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    Application app(argc, argv);
+    zunt::GuardedApplication app(argc, argv);
     // The font database is read while the screens are built: the first text
     // field needs it, and reading it takes as long as the rest of the start.
     std::thread([] { QFontDatabase::families(); }).detach();
@@ -90,7 +71,7 @@ int main(int argc, char** argv) {
         // The end does not wait for the web engine to wind down.
         _exit(code);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("ZUNT"), QString::fromLocal8Bit(e.what()));
+        zunt::ShowError(QString::fromLocal8Bit(e.what()));
         return 1;
     }
     return code;

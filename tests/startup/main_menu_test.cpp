@@ -9,6 +9,7 @@
 #include "scores/End.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
+#include "toolkit/tray_icon.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -181,6 +182,29 @@ private slots:
         QTest::qWait(300);
         p.form1->showActive();
         QTRY_COMPARE(p.form1->pos(), start + QPoint(40, 30));
+    }
+
+    void trayImageNeverStrandsTheWindow() {
+        Harness h;
+        Program& p = h.create();
+        h.start();
+        QVERIFY(WaitActive(p.form1));
+        const QPoint place = p.form1->pos();
+        Click(p.form1->Image10);
+        if (ui::TrayIcon::Available()) {
+            QTRY_VERIFY(!p.form1->isVisible());
+            QVERIFY(p.form1->TrayIcon1->isShown());
+        } else {
+            // Without a notification area the menu goes to the taskbar instead.
+            QTRY_VERIFY(p.form1->isMinimized());
+            p.form1->showNormal();
+            p.form1->TrayIcon1->show();
+            p.form1->hide();
+        }
+        emit p.form1->TrayIcon1->restoreRequested(); // a double click on the icon
+        QTRY_VERIFY(p.form1->isVisible());
+        QVERIFY(!p.form1->TrayIcon1->isShown());
+        QTRY_COMPARE(p.form1->pos(), place);
     }
 
     void offlineNewGameAsksForANameOnceAndHandsOver() {
