@@ -68,8 +68,19 @@ bool WebView::EngineStarted() {
 void WebView::attachEngine() {
     if (backend_ || !g_factory)
         return;
+    // A shown window that takes a web view is made anew as an OpenGL window;
+    // it keeps being the active one, with its focus where it was.
+    QWidget* window = area_->window();
+    const bool wasActive = window->isVisible() && window->isActiveWindow();
+    QPointer<QWidget> focus = window->focusWidget();
     backend_.reset(g_factory(area_));
     area_->layout()->addWidget(backend_->widget());
+    if (wasActive) {
+        window->raise();
+        window->activateWindow();
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    }
     backend_->onLoadEnded = [this](bool ok, const QString& url) {
         if (!ok)
             emit navigateError(url);

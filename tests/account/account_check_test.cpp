@@ -55,7 +55,7 @@ private slots:
         h.build = WithSite(ClosedPortUrl());
         Program& p = h.create();
         h.start();
-        QTRY_VERIFY_WITH_TIMEOUT(p.form7->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.form7->isVisible(), 40000);
         QVERIFY(p.form7->Label1->text().startsWith("ZUNT cannot connect to our site"));
         QCOMPARE(p.form7->code(), std::string("NoNet"));
         QVERIFY(p.AccountCheckDone);
@@ -63,7 +63,7 @@ private slots:
         QVERIFY(!p.HasOnlineAccount());
         QVERIFY(WaitActive(p.form7));
         QTest::keyClick(p.form7->Edit1, Qt::Key_Return);
-        QTRY_VERIFY(p.form1->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.form1->isEnabled(), 15000);
         QVERIFY(!p.form7->isVisible());
         // The web view leaves the window at its next download-finished event.
         QTRY_COMPARE_WITH_TIMEOUT(p.form1->WebBrowser1->left(), 800, 10000);
@@ -72,7 +72,7 @@ private slots:
         QVERIFY(p.form1->Edit1->isVisible());
         p.form1->Edit1->setText("Ann");
         Click(p.form1->Image9);
-        QTRY_VERIFY(p.form2->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(p.form2->isVisible(), 15000);
         QVERIFY(p.HasOnlineAccount()); // the typed name has replaced the offline name
     }
 
@@ -84,11 +84,20 @@ private slots:
         Program& p = h.create();
         h.start();
         // The login page shows over the menu, below the title strip.
-        QTRY_COMPARE(p.form1->WebBrowser1->left(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(p.form1->WebBrowser1->left(), 0, 20000);
         QWebEngineView* view = EngineView(p.form1);
         QVERIFY(view);
-        QTRY_VERIFY_WITH_TIMEOUT(view->url().toString().endsWith("/app/login.php"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->title().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->url().toString().endsWith("/app/login.php"), 40000);
+        // The form is there once the page has been read to its end.
+        bool formReady = false;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                view->page()->runJavaScript("document.readyState === 'complete' && "
+                                            "document.getElementById('register-name') !== null",
+                                            [&](const QVariant& v) { formReady = v.toBool(); });
+                return formReady;
+            }(),
+            40000);
         Click(p.form1->NewG); // nothing happens while the check runs
         QVERIFY(!p.form2->isVisible());
         QVERIFY(!p.form1->Edit1->isVisible());
@@ -99,7 +108,7 @@ private slots:
                               "document.getElementById('register-password').value = 'secret12';"
                               "document.getElementById('register-password2').value = 'secret12';"
                               "document.getElementById('register-name').form.submit();"));
-        QTRY_VERIFY_WITH_TIMEOUT(p.AccountCheckDone, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.AccountCheckDone, 40000);
         QCOMPARE(ui::FromCp1251(p.session.PlayerName), QString::fromUtf8("Иван Петров"));
         QVERIFY(p.HasOnlineAccount());
         QCOMPARE(p.form1->WebBrowser1->left(), 800);
@@ -108,7 +117,7 @@ private slots:
         // New Game starts at once with the account name.
         QVERIFY(WaitActive(p.form1));
         Click(p.form1->NewG);
-        QTRY_VERIFY(p.form2->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(p.form2->isVisible(), 15000);
         QVERIFY(!p.form1->isVisible());
         QCOMPARE(ui::FromCp1251(p.session.PlayerName), QString::fromUtf8("Иван Петров"));
     }

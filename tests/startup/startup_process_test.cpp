@@ -4,6 +4,7 @@
 #include "site/site_process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
@@ -41,7 +42,10 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 QString Run(const QStringList& args) {
     QProcess p;
     p.start("xdotool", args);
-    p.waitForFinished(10000);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+    }
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
@@ -51,9 +55,22 @@ QString FindWindow(const QString& title) {
     return out.split('\n', Qt::SkipEmptyParts).value(0);
 }
 
+// The window of that title once it has settled: a window that takes a web
+// view after it is shown is made anew, under a new id, once.
 QString WaitWindow(const QString& title, int ms = 15000) {
     QString id;
     (void)QTest::qWaitFor([&] { return !(id = FindWindow(title)).isEmpty(); }, ms);
+    QElapsedTimer time;
+    time.start();
+    for (int settled = 0; !id.isEmpty() && settled < 4 && time.elapsed() < ms; ++settled) {
+        QTest::qWait(250);
+        QString now;
+        (void)QTest::qWaitFor([&] { return !(now = FindWindow(title)).isEmpty(); }, ms);
+        if (now != id) {
+            id = now;
+            settled = -1;
+        }
+    }
     return id;
 }
 
@@ -66,16 +83,22 @@ QRect Geometry(const QString& id) {
     return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
 }
 
+// Makes the window the active one, as a click on it would.
+void Activate(const QString& window) {
+    Run({"windowactivate", window});
+    (void)QTest::qWaitFor([&] { return Run({"getactivewindow"}) == window; }, 10000);
+    QTest::qWait(200);
+}
+
 // A key on the keyboard while the window is the active one.
 void PressKey(const QString& window, const char* key) {
-    Run({"windowactivate", window});
-    QTest::qWait(300);
+    Activate(window);
     Run({"key", key});
 }
 
 // A click as a hand makes it: onto the window, a short rest, press, release.
 void ClickScreen(const QString& window, QPoint p) {
-    Run({"windowactivate", window});
+    Activate(window);
     Run({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     QTest::qWait(300);
     Run({"mousedown", "1"});

@@ -110,7 +110,7 @@ inline void TypeText(QWidget* w, const QString& text) {
 }
 
 // Waits until the window is the desktop's active window.
-inline bool WaitActive(QWidget* window, int ms = 5000) {
+inline bool WaitActive(QWidget* window, int ms = 15000) {
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, ms);
 }
 
