@@ -229,6 +229,7 @@ private slots:
         QVERIFY(!p.PendingWord.empty());
 
         // Back at the main menu, New Game starts at once with the same name.
+        QVERIFY(WaitActive(p.form2));
         p.form2->hide();
         p.form1->showActive();
         QVERIFY(WaitActive(p.form1));
