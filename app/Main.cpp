@@ -144,29 +144,14 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     connect(TrayIcon1, &ui::TrayIcon::exitRequested, this, [this] { program_.OrderlyExit(); });
 
     // The first frame shows the menu in the language of the settings file
-    // (the activation applies the file again). Its pictures are decoded while
-    // the font database is still being read in the background; the entry
-    // field below waits for that.
+    // (the activation applies the file again). The entry field, the one
+    // control that needs the font database, is made with the other screens.
     LoadPictures(program_.SettingsLines.size() >= 2 && program_.SettingsLines[1] == "2"
                      ? Language::Bulgarian
                      : Language::English);
     for (ui::PictureImage* image : {Image1, Image21, Image10, NewG})
         image->picture();
     winId();
-
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(264, 170, 121, 26);
-    Edit1->setMaxLength(40);
-    Edit1->setFocusPolicy(Qt::ClickFocus);
-    Edit1->setToolTip(QString());
-    Edit1->setFont(ui::LabelFont(15));
-    ui::StyleField(Edit1);
-    passwordStyle_ = new PasswordStyle;
-    passwordStyle_->setParent(Edit1);
-    Edit1->setStyle(passwordStyle_);
-    Edit1->hide();
-    connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::Image9Click); // Edit1KeyDown: Enter
 
     Image9->raise();
     connect(this, &BorderlessForm::activated, this, &TForm1::OnActivated);
@@ -215,6 +200,23 @@ void TForm1::showEvent(QShowEvent* e) {
 void TForm1::hideEvent(QHideEvent* e) {
     BorderlessForm::hideEvent(e);
     skipNextActivation_ = false;
+}
+
+void TForm1::CreateEntryField() {
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(264, 170, 121, 26);
+    Edit1->setMaxLength(40);
+    Edit1->setFocusPolicy(Qt::ClickFocus);
+    Edit1->setToolTip(QString());
+    Edit1->setFont(ui::LabelFont(15));
+    ui::StyleField(Edit1);
+    passwordStyle_ = new PasswordStyle;
+    passwordStyle_->setParent(Edit1);
+    Edit1->setStyle(passwordStyle_);
+    Edit1->hide();
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::Image9Click); // Edit1KeyDown: Enter
+    Image9->raise();
 }
 
 void TForm1::ScreensCreated() {

@@ -35,6 +35,8 @@ public:
     Language language() const { return language_; }
 
     void RaiseNotice(MainNotice kind);
+    // Made with the other screens, after the first frame.
+    void CreateEntryField();
     // The other screens exist now: an activation that came before them runs.
     void ScreensCreated();
     // The character that masks the second player's word in the entry field.

@@ -69,6 +69,7 @@ void Program::CreateMainMenu() {
 }
 
 void Program::CreateOtherScreens() {
+    form1->CreateEntryField();
     form2 = new TForm2(*this);
     form3 = new TForm3(*this);
     form4 = new TForm4(*this);
