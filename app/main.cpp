@@ -1,6 +1,6 @@
 // Program entry: creates the seven screens, runs the message loop and ends.
-#include "app/Main.h"
 #include "app/application.h"
+#include "app/main_menu.h"
 #include "app/program.h"
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
@@ -22,9 +22,9 @@ namespace {
 // for none of them.
 class FirstFrameWatch : public QObject {
 public:
-    explicit FirstFrameWatch(zunt::Program& p) : program_(p) { p.form1->installEventFilter(this); }
+    explicit FirstFrameWatch(zunt::Program& p) : program_(p) { p.menu->installEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == program_.form1 && e->type() == QEvent::Paint && !seen_) {
+        if (o == program_.menu && e->type() == QEvent::Paint && !seen_) {
             seen_ = true;
             QTimer::singleShot(0, [this] {
                 // Measuring hook of the start-up benchmark.

@@ -1,14 +1,14 @@
 #include "app/program.h"
 
 #include "BuildSettings.h"
-#include "app/Main.h"
+#include "app/main_menu.h"
 #include "app/settings_file.h"
-#include "dialogs/About.h"
-#include "dialogs/Options.h"
-#include "dialogs/Unit7.h"
-#include "game/Play.h"
-#include "scores/End.h"
-#include "scores/Score.h"
+#include "dialogs/about_screen.h"
+#include "dialogs/message_box.h"
+#include "dialogs/options_screen.h"
+#include "game/play_screen.h"
+#include "scores/end_screen.h"
+#include "scores/high_score_screen.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -47,13 +47,13 @@ Program::Program(std::filesystem::path workDir, Clock clock, BuildSettings build
 
 Program::~Program() {
     // The screens are top-level widgets without a parent.
-    delete form7;
-    delete form6;
-    delete form5;
-    delete form4;
-    delete form3;
-    delete form2;
-    delete form1;
+    delete box;
+    delete about;
+    delete highScores;
+    delete end;
+    delete options;
+    delete play;
+    delete menu;
     if (lock_)
         lock_->unlock();
 }
@@ -65,22 +65,22 @@ void Program::CreateForms() {
 }
 
 void Program::CreateMainMenu() {
-    form1 = new TForm1(*this);
+    menu = new MainMenu(*this);
 }
 
 void Program::CreateOtherScreens() {
-    form1->CreateEntryField();
-    form2 = new TForm2(*this);
-    form3 = new TForm3(*this);
-    form4 = new TForm4(*this);
-    form5 = new TForm5(*this);
-    form6 = new TForm6(*this);
-    form7 = new TForm7(*this);
-    form1->ScreensCreated();
+    menu->CreateEntryField();
+    play = new PlayScreen(*this);
+    options = new OptionsScreen(*this);
+    end = new EndScreen(*this);
+    highScores = new HighScoreScreen(*this);
+    about = new AboutScreen(*this);
+    box = new MessageBox(*this);
+    menu->ScreensCreated();
 }
 
 void Program::Start() {
-    form1->showActive();
+    menu->showActive();
 }
 
 bool Program::TakeInstanceLock() {
@@ -121,12 +121,32 @@ void Program::EndWithoutWriting() {
     quit(0);
 }
 
+QWidget* Program::mainWindow() const {
+    return menu;
+}
+
+void Program::ShowMainMenu() {
+    menu->showActive();
+}
+
+void Program::MenuNewGame() {
+    menu->onNewGameClicked();
+}
+
+void Program::MenuHangFriend() {
+    menu->onHangFriendClicked();
+}
+
+void Program::SettingsSaved(std::uint8_t passwordChar) {
+    menu->SetPasswordChar(passwordChar);
+}
+
 bool Program::HasOnlineAccount() const {
     return AccountCheckDone && session.PlayerName != OfflineUserName;
 }
 
 std::optional<Language> Program::CurrentLanguage() const {
-    return form3 ? form3->language() : std::nullopt;
+    return options ? options->language() : std::nullopt;
 }
 
 Language Program::CurrentLanguageOr(Language fallback) const {
@@ -134,7 +154,7 @@ Language Program::CurrentLanguageOr(Language fallback) const {
 }
 
 std::optional<EdgeLetterRule> Program::CurrentEdgeLetterRule() const {
-    return form3 ? form3->edgeLetterRule() : std::nullopt;
+    return options ? options->edgeLetterRule() : std::nullopt;
 }
 
 char Program::decimalSeparator() const {

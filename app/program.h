@@ -12,16 +12,17 @@
 #include <optional>
 
 class QLockFile;
+class QWidget;
 
 namespace zunt {
 
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
-class TForm6;
-class TForm7;
+class MainMenu;
+class PlayScreen;
+class OptionsScreen;
+class EndScreen;
+class HighScoreScreen;
+class AboutScreen;
+class MessageBox;
 
 // Values of the build; tests may replace them before the screens are created.
 struct BuildSettings {
@@ -40,14 +41,14 @@ public:
             BuildSettings build = BuildSettings::Defaults());
     ~Program() override;
 
-    // Creates TForm1 ... TForm7 in this order. The main menu's creation step
+    // Creates MainMenu ... MessageBox in this order. The main menu's creation step
     // runs inside; afterwards refused() tells whether another copy is running.
     void CreateForms();
     // The same in two steps, so that the program can paint the main menu's
     // first frame before it builds the screens that are not shown yet.
     void CreateMainMenu();
     void CreateOtherScreens();
-    bool screensCreated() const { return form7 != nullptr; }
+    bool screensCreated() const { return box != nullptr; }
     bool refused() const { return refused_; }
 
     // Shows the main window; its activation applies the settings.
@@ -60,6 +61,16 @@ public:
     bool ending() const { return ending_; }
 
     bool HasOnlineAccount() const;
+
+    // The main menu as a window, for the screens that disable it.
+    QWidget* mainWindow() const;
+    // The main menu shown and activated; its New Game and Hang a Friend.
+    void ShowMainMenu();
+    void MenuNewGame();
+    void MenuHangFriend();
+    // The options screen saved the settings: the main menu takes the new
+    // password character for its entry field.
+    void SettingsSaved(std::uint8_t passwordChar);
 
     // The settings as the options screen holds them now.
     std::optional<Language> CurrentLanguage() const;
@@ -76,13 +87,13 @@ public:
     // Returns false when a live copy holds it.
     bool TakeInstanceLock();
 
-    TForm1* form1 = nullptr; // main menu
-    TForm2* form2 = nullptr; // play screen
-    TForm3* form3 = nullptr; // options
-    TForm4* form4 = nullptr; // end of round
-    TForm5* form5 = nullptr; // high scores
-    TForm6* form6 = nullptr; // about
-    TForm7* form7 = nullptr; // message box
+    MainMenu* menu = nullptr;              // main menu
+    PlayScreen* play = nullptr;            // play screen
+    OptionsScreen* options = nullptr;      // options
+    EndScreen* end = nullptr;              // end of round
+    HighScoreScreen* highScores = nullptr; // high scores
+    AboutScreen* about = nullptr;          // about
+    MessageBox* box = nullptr;             // message box
 
     // Program-wide state.
     WindowPos windowPos;
@@ -109,7 +120,7 @@ private:
     bool refused_ = false;
     bool ending_ = false;
     std::unique_ptr<QLockFile> lock_;
-    friend class TForm1;
+    friend class MainMenu;
 };
 
 // The current UTC time from the system clock.

@@ -33,11 +33,11 @@ inline constexpr std::array Catalog = {
     ListSpec{"FileEnd",        135,  14,  1},
     ListSpec{"MoreStart",      135,  12,  1},
     ListSpec{"MoreEnd",        135,  15,  1},
-    // Main menu (TForm1).
+    // Main menu (MainMenu).
     ListSpec{"MainBackground", 680, 512,  1},
     ListSpec{"MainMenu",       135,  33, 24},  // button k: 2k normal, 2k+1 over; Bulgarian +12
     ListSpec{"MainEnter",      139,  32,  6},  // Enter 0/1/2, Въведи 3/4/5
-    // Play screen (TForm2).
+    // Play screen (PlayScreen).
     ListSpec{"PlayBackground", 680, 512,  1},
     ListSpec{"Gallows",        144, 173, 10},  // frame k: k+1 mistakes
     ListSpec{"ENclear",         39,  35, 14}, ListSpec{"ENover",  39, 35, 14}, ListSpec{"ENused",  39, 35, 14},  // A..N
@@ -45,20 +45,20 @@ inline constexpr std::array Catalog = {
     ListSpec{"BGclear",         39,  35, 10}, ListSpec{"BGover",  39, 35, 10}, ListSpec{"BGused",  39, 35, 10},  // А..Й
     ListSpec{"BGclear2",        39,  35, 10}, ListSpec{"BGover2", 39, 35, 10}, ListSpec{"BGused2", 39, 35, 10},  // К..У
     ListSpec{"BGclear3",        39,  35, 10}, ListSpec{"BGover3", 39, 35, 10}, ListSpec{"BGused3", 39, 35, 10},  // Ф..Я
-    // End-of-round screen (TForm4).
+    // End-of-round screen (EndScreen).
     ListSpec{"EndBackground",  680, 512,  1},
     ListSpec{"EndButtons",     139,  32, 12},  // Играй отново 0/1/2, Next 3/4/5, Play Again 6/7/8, Следваща 9/10/11
-    // Options (TForm3).
+    // Options (OptionsScreen).
     ListSpec{"OptionsBackground", 460, 256, 1},
     ListSpec{"OptionsButtons", 139,  32,  9},  // Cancel 0/1/2, O K 3/4/5, Отказ 6/7/8
-    // High scores (TForm5).
+    // High scores (HighScoreScreen).
     ListSpec{"ScoreBackground", 466, 512, 1},
     ListSpec{"ScoreButtons",   139,  32, 24},  // Close 0-2, Затвори 3-5, Изчисти 6-8, Reset 9-11, View Offline 12-14, View Online 15-17, Виж Офлайн 18-20, Виж Онлайн 21-23
-    // About (TForm6).
+    // About (AboutScreen).
     ListSpec{"AboutBackground", 394, 349, 1},
     ListSpec{"AboutLogos",     120, 120,  2},  // 0 maker, 1 designer
     ListSpec{"AboutClose",     139,  32,  6},  // Close 0/1/2, Затвори 3/4/5
-    // Message box (TForm7).
+    // Message box (MessageBox).
     ListSpec{"BoxBackground",  389, 259,  1},
     ListSpec{"BoxButtons",     139,  32, 18},  // Yes 0-2, No 3-5, Close 6-8, Затвори 9-11, Да 12-14, Не 15-17
 };

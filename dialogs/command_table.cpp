@@ -21,9 +21,9 @@ void AppendLeaveAction(std::string_view c, Actions& out) {
     if (c == code::Terminate4) {
         out.push_back(OrderlyExit);
     } else if (c == code::EndNewGame) {
-        out.insert(out.end(), {ReturnFromEnd, NewGClick});
+        out.insert(out.end(), {ReturnFromEnd, StartNewGame});
     } else if (c == code::EndHangFriend) {
-        out.insert(out.end(), {ReturnFromEnd, HangClick});
+        out.insert(out.end(), {ReturnFromEnd, StartHangFriend});
     } else if (c == code::NewGame) {
         out.push_back(ReturnFromEnd);
     }
@@ -48,13 +48,13 @@ Actions YesActions(std::string_view c, const BoxContext& ctx) {
         state = MessageBoxState::Uploading;
     }
     if (c == code::PlayNewGame) {
-        out.insert(out.end(), {ReturnFromPlay, NewGClick});
+        out.insert(out.end(), {ReturnFromPlay, StartNewGame});
     }
     if (c == code::PlayHangFriend) {
         if (!ctx.twoPlayerGame) {
             out.push_back(AppendGame);
         }
-        out.insert(out.end(), {ReturnFromPlay, HangClick});
+        out.insert(out.end(), {ReturnFromPlay, StartHangFriend});
     }
     if (c == code::Terminate2) {
         out.push_back(OrderlyExit);

@@ -59,8 +59,8 @@ enum class BoxAction {
     AppendGame,               // AppendHighScore of the running game
     ReturnFromPlay,           // show main menu, enable play, hide play, hide box
     ReturnFromEnd,            // show main menu, enable end, hide end, hide box
-    NewGClick,                // main menu: start a game against the computer
-    HangClick,                // main menu: start a two-player game
+    StartNewGame,             // main menu: start a game against the computer
+    StartHangFriend,          // main menu: start a two-player game
     EnableMain,
     EnablePlay,
     EnableEnd,

@@ -2,6 +2,7 @@
 
 #include "game/keymap.h"
 #include "toolkit/image_list.h"
+#include "toolkit/text.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -21,11 +22,11 @@ struct BarSpec {
 
 // clang-format off
 const std::array<BarSpec, 5> Bars = {{
-    {"ToolBar1", QRect(8, 372, 658, 42), 47, "ENclear",  "ENover",  "ENused"},
-    {"ToolBar2", QRect(55, 430, 564, 43), 47, "ENclear2", "ENover2", "ENused2"},
-    {"ToolBar3", QRect(87, 350, 500, 42), 50, "BGclear",  "BGover",  "BGused"},
-    {"ToolBar4", QRect(87, 400, 500, 42), 50, "BGclear2", "BGover2", "BGused2"},
-    {"ToolBar5", QRect(87, 450, 500, 42), 50, "BGclear3", "BGover3", "BGused3"},
+    {"englishBar1", QRect(8, 372, 658, 42), 47, "ENclear",  "ENover",  "ENused"},
+    {"englishBar2", QRect(55, 430, 564, 43), 47, "ENclear2", "ENover2", "ENused2"},
+    {"bulgarianBar1", QRect(87, 350, 500, 42), 50, "BGclear",  "BGover",  "BGused"},
+    {"bulgarianBar2", QRect(87, 400, 500, 42), 50, "BGclear2", "BGover2", "BGused2"},
+    {"bulgarianBar3", QRect(87, 450, 500, 42), 50, "BGclear3", "BGover3", "BGused3"},
 }};
 // clang-format on
 
@@ -41,9 +42,9 @@ void SetBarColour(QWidget* bar, const QColor& c) {
 } // namespace
 
 LetterKey::LetterKey(QWidget* bar, const LetterButton& button, QRect geometry)
-    : QAbstractButton(bar), letter_(button.Letter), toolBar_(button.ToolBar),
+    : QAbstractButton(bar), letter_(button.Letter), bar_(button.Bar),
       imageIndex_(button.ImageIndex) {
-    setObjectName(QString::fromLatin1(button.Name));
+    setObjectName(QStringLiteral("letterKey") + ui::FromCp1251Byte(button.Letter));
     setGeometry(geometry);
     // A click on a letter leaves the focus with the key catcher.
     setFocusPolicy(Qt::NoFocus);
@@ -52,7 +53,7 @@ LetterKey::LetterKey(QWidget* bar, const LetterButton& button, QRect geometry)
 }
 
 void LetterKey::paintEvent(QPaintEvent*) {
-    const BarSpec& bar = Bars[static_cast<std::size_t>(toolBar_ - 1)];
+    const BarSpec& bar = Bars[static_cast<std::size_t>(bar_ - 1)];
     const char* list = !isEnabled() ? bar.used : underMouse() ? bar.hot : bar.normal;
     const QPixmap picture = ui::ImageList::Get(list).frame(imageIndex_);
     QPainter p(this);
@@ -90,9 +91,9 @@ Keyboards::Keyboards(QWidget* screen) : QObject(screen) {
     }
     std::size_t n = 0;
     for (const LetterButton& b : LetterButtons) {
-        const BarSpec& entry = Bars[static_cast<std::size_t>(b.ToolBar - 1)];
+        const BarSpec& entry = Bars[static_cast<std::size_t>(b.Bar - 1)];
         auto* key = new LetterKey(
-            bars_[static_cast<std::size_t>(b.ToolBar - 1)], b,
+            bars_[static_cast<std::size_t>(b.Bar - 1)], b,
             QRect(b.ImageIndex * entry.buttonWidth, 0, entry.buttonWidth, ButtonHeight));
         buttons_[n++] = key;
         connect(key, &QAbstractButton::clicked, this, [this, key] {
@@ -102,7 +103,7 @@ Keyboards::Keyboards(QWidget* screen) : QObject(screen) {
     }
 }
 
-QWidget* Keyboards::toolBar(int k) const {
+QWidget* Keyboards::bar(int k) const {
     return k >= 1 && k <= 5 ? bars_[static_cast<std::size_t>(k - 1)] : nullptr;
 }
 
@@ -123,7 +124,7 @@ void Keyboards::ResetKeyboards(Language language) {
         key->setEnabled(true);
     const bool bulgarian = language == Language::Bulgarian;
     for (int k = 1; k <= 5; ++k)
-        toolBar(k)->setVisible(bulgarian == (k >= 3));
+        bar(k)->setVisible(bulgarian == (k >= 3));
 }
 
 } // namespace zunt

@@ -1,7 +1,7 @@
 #pragma once
-// The play screen's letter keyboards: five tool bars (ToolBar1, ToolBar2
-// English; ToolBar3..ToolBar5 Bulgarian) holding the 56 letter buttons
-// ToolButton1..ToolButton56 with their normal, hot and used pictures.
+// The play screen's letter keyboards: five bars (two English, three
+// Bulgarian) holding the 56 letter keys with their normal, hot and used
+// pictures.
 #include "core/types.h"
 
 #include <QAbstractButton>
@@ -30,7 +30,7 @@ protected:
 
 private:
     std::uint8_t letter_;
-    int toolBar_;
+    int bar_;
     int imageIndex_;
 };
 
@@ -42,7 +42,7 @@ public:
     explicit Keyboards(QWidget* screen);
 
     // 1..5; nullptr for another number.
-    QWidget* toolBar(int k) const;
+    QWidget* bar(int k) const;
     // The button that carries letter, or nullptr (Ы, Э and non-letters).
     LetterKey* button(std::uint8_t letter) const;
     // Every button, in the order of the letter table.

@@ -9,9 +9,8 @@
 namespace zunt {
 
 struct LetterButton {
-    const char* Name;    // objectName of the button, e.g. "ToolButton12"
     std::uint8_t Letter; // upper-case Windows-1251 byte
-    int ToolBar;         // 1..5: ToolBar1, ToolBar2 English; ToolBar3..5 Bulgarian
+    int Bar;             // 1..5: bars 1 and 2 English, 3 to 5 Bulgarian
     int ImageIndex;      // place on its bar from 0, also the picture index
 };
 
@@ -19,9 +18,9 @@ struct LetterButton {
 // without Ы and Э), each in the order they stand on their bars.
 extern const std::array<LetterButton, 56> LetterButtons;
 
-// The buttons of one tool bar (1..5), in their order on the bar; empty for
+// The buttons of one bar (1..5), in their order on the bar; empty for
 // another number.
-std::span<const LetterButton> ButtonsOfToolBar(int toolBar);
+std::span<const LetterButton> ButtonsOfBar(int bar);
 
 // The button that carries letter, or nullptr (Ы, Э and everything that is no
 // capital of either keyboard).

@@ -4,15 +4,11 @@
 
 namespace zunt::ui {
 
-BorderlessForm::BorderlessForm(const char* name, QSize clientSize)
+BorderlessForm::BorderlessForm(const char* name, const char* title, QSize clientSize)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(clientSize);
-    // "TForm1" -> "Form1": the window title names the screen, never shown.
-    QString title = QString::fromLatin1(name);
-    if (title.startsWith(QLatin1Char('T')))
-        title.remove(0, 1);
-    setWindowTitle(title);
+    setWindowTitle(QString::fromLatin1(title));
 }
 
 void BorderlessForm::showActive() {

@@ -9,7 +9,8 @@ namespace zunt::ui {
 class BorderlessForm : public QWidget {
     Q_OBJECT
 public:
-    BorderlessForm(const char* name, QSize clientSize);
+    // name: the objectName; title: the window title, which no screen shows.
+    BorderlessForm(const char* name, const char* title, QSize clientSize);
 
     int left() const { return pos().x(); }
     int top() const { return pos().y(); }

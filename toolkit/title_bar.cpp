@@ -18,12 +18,10 @@ void ShowFrame(PictureImage* image, int k) {
 
 } // namespace
 
-TitleButtons::TitleButtons(QWidget* screen, int left, const char* trayName,
-                           const char* minimiseName, const char* closeName)
-    : QObject(screen) {
-    tray = new PictureImage(screen, trayName, QRect(left, 0, 28, 26));
-    minimise = new PictureImage(screen, minimiseName, QRect(left + 28, 0, 28, 26));
-    close = new PictureImage(screen, closeName, QRect(left + 56, 0, 28, 26));
+TitleButtons::TitleButtons(QWidget* screen, int left) : QObject(screen) {
+    tray = new PictureImage(screen, "trayImage", QRect(left, 0, 28, 26));
+    minimise = new PictureImage(screen, "minimiseImage", QRect(left + 28, 0, 28, 26));
+    close = new PictureImage(screen, "closeImage", QRect(left + 56, 0, 28, 26));
     struct Frames {
         PictureImage* image;
         int normal, over, pressed;

@@ -17,8 +17,8 @@ class TitleButtons : public QObject {
     Q_OBJECT
 public:
     // left: the x of the tray image; the three images stand 28 pixels apart.
-    TitleButtons(QWidget* screen, int left, const char* trayName, const char* minimiseName,
-                 const char* closeName);
+    // The images are trayImage, minimiseImage and closeImage on every screen.
+    TitleButtons(QWidget* screen, int left);
     // Normal pictures 3, 0, 6 and the hints in the language.
     void Reset(Language language);
 

@@ -12,11 +12,11 @@ namespace zunt::ui {
 TrayIcon::TrayIcon(QObject* parent, const char* name) : QObject(parent) {
     setObjectName(QString::fromLatin1(name));
     menu_ = new QMenu();
-    menu_->setObjectName(QStringLiteral("TrayMenu"));
+    menu_->setObjectName(QStringLiteral("trayMenu"));
     restore_ = menu_->addAction(QStringLiteral("Restore"));
-    restore_->setObjectName(QStringLiteral("MenuItem24"));
+    restore_->setObjectName(QStringLiteral("restoreAction"));
     exit_ = menu_->addAction(QStringLiteral("Exit"));
-    exit_->setObjectName(QStringLiteral("Stop9"));
+    exit_->setObjectName(QStringLiteral("exitAction"));
     connect(restore_, &QAction::triggered, this, &TrayIcon::restoreRequested);
     connect(exit_, &QAction::triggered, this, &TrayIcon::exitRequested);
 }

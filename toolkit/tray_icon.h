@@ -1,6 +1,6 @@
 #pragma once
 // A screen's icon in the notification area with its pop-up menu "Restore"
-// (MenuItem24) and "Exit" (Stop9).
+// and "Exit".
 #include <QObject>
 
 class QSystemTrayIcon;
@@ -12,7 +12,7 @@ namespace zunt::ui {
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit TrayIcon(QObject* parent, const char* name = "TrayIcon1");
+    explicit TrayIcon(QObject* parent, const char* name = "trayIcon");
     ~TrayIcon() override;
 
     void show();

@@ -4,9 +4,9 @@
 
 #include "site/site_process.h"
 
-#include "app/Main.h"
-#include "dialogs/Unit7.h"
-#include "game/Play.h"
+#include "app/main_menu.h"
+#include "dialogs/message_box.h"
+#include "game/play_screen.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/web_view.h"
@@ -37,7 +37,7 @@ BuildSettings WithSite(const QString& url) {
     return b;
 }
 
-QWebEngineView* EngineView(TForm1* menu) {
+QWebEngineView* EngineView(MainMenu* menu) {
     return menu->findChild<QWebEngineView*>("WebEngineView");
 }
 
@@ -55,24 +55,24 @@ private slots:
         h.build = WithSite(ClosedPortUrl());
         Program& p = h.create();
         h.start();
-        QTRY_VERIFY_WITH_TIMEOUT(p.form7->isVisible(), 40000);
-        QVERIFY(p.form7->Label1->text().startsWith("ZUNT cannot connect to our site"));
-        QCOMPARE(p.form7->code(), std::string("NoNet"));
+        QTRY_VERIFY_WITH_TIMEOUT(p.box->isVisible(), 40000);
+        QVERIFY(p.box->textLabel->text().startsWith("ZUNT cannot connect to our site"));
+        QCOMPARE(p.box->code(), std::string("NoNet"));
         QVERIFY(p.AccountCheckDone);
         QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
         QVERIFY(!p.HasOnlineAccount());
-        QVERIFY(WaitActive(p.form7));
-        QTest::keyClick(p.form7->Edit1, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(p.form1->isEnabled(), 15000);
-        QVERIFY(!p.form7->isVisible());
+        QVERIFY(WaitActive(p.box));
+        QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(p.menu->isEnabled(), 15000);
+        QVERIFY(!p.box->isVisible());
         // The web view leaves the window at its next download-finished event.
-        QTRY_COMPARE_WITH_TIMEOUT(p.form1->WebBrowser1->left(), 800, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(p.menu->accountView->left(), 800, 10000);
 
-        Click(p.form1->NewG);
-        QVERIFY(p.form1->Edit1->isVisible());
-        p.form1->Edit1->setText("Ann");
-        Click(p.form1->Image9);
-        QTRY_VERIFY_WITH_TIMEOUT(p.form2->isVisible(), 15000);
+        Click(p.menu->newGameImage);
+        QVERIFY(p.menu->entryField->isVisible());
+        p.menu->entryField->setText("Ann");
+        Click(p.menu->enterImage);
+        QTRY_VERIFY_WITH_TIMEOUT(p.play->isVisible(), 15000);
         QVERIFY(p.HasOnlineAccount()); // the typed name has replaced the offline name
     }
 
@@ -84,8 +84,8 @@ private slots:
         Program& p = h.create();
         h.start();
         // The login page shows over the menu, below the title strip.
-        QTRY_COMPARE_WITH_TIMEOUT(p.form1->WebBrowser1->left(), 0, 20000);
-        QWebEngineView* view = EngineView(p.form1);
+        QTRY_COMPARE_WITH_TIMEOUT(p.menu->accountView->left(), 0, 20000);
+        QWebEngineView* view = EngineView(p.menu);
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->url().toString().endsWith("/app/login.php"), 40000);
         // The form is there once the page has been read to its end.
@@ -98,9 +98,9 @@ private slots:
                 return formReady;
             }(),
             40000);
-        Click(p.form1->NewG); // nothing happens while the check runs
-        QVERIFY(!p.form2->isVisible());
-        QVERIFY(!p.form1->Edit1->isVisible());
+        Click(p.menu->newGameImage); // nothing happens while the check runs
+        QVERIFY(!p.play->isVisible());
+        QVERIFY(!p.menu->entryField->isVisible());
 
         // The player creates an account on the page: "Иван Петров" in Windows-1251.
         view->page()->runJavaScript(
@@ -111,14 +111,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.AccountCheckDone, 40000);
         QCOMPARE(ui::FromCp1251(p.session.PlayerName), QString::fromUtf8("Иван Петров"));
         QVERIFY(p.HasOnlineAccount());
-        QCOMPARE(p.form1->WebBrowser1->left(), 800);
-        QVERIFY(!p.form7->isVisible());
+        QCOMPARE(p.menu->accountView->left(), 800);
+        QVERIFY(!p.box->isVisible());
 
         // New Game starts at once with the account name.
-        QVERIFY(WaitActive(p.form1));
-        Click(p.form1->NewG);
-        QTRY_VERIFY_WITH_TIMEOUT(p.form2->isVisible(), 15000);
-        QVERIFY(!p.form1->isVisible());
+        QVERIFY(WaitActive(p.menu));
+        Click(p.menu->newGameImage);
+        QTRY_VERIFY_WITH_TIMEOUT(p.play->isVisible(), 15000);
+        QVERIFY(!p.menu->isVisible());
         QCOMPARE(ui::FromCp1251(p.session.PlayerName), QString::fromUtf8("Иван Петров"));
     }
 };

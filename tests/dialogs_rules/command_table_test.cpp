@@ -89,14 +89,14 @@ std::vector<Row> Table() {
         {"terminate2", BoxButton::Yes, std::nullopt, {OrderlyExit}},
         {"terminate2", BoxButton::No, std::nullopt, Actions{EnablePlay, HideBox} + EnableAll},
         {"terminate2", BoxButton::Close, std::nullopt, {}},
-        {"F1;2B;NG", BoxButton::Yes, std::nullopt, {ReturnFromPlay, NewGClick}},
+        {"F1;2B;NG", BoxButton::Yes, std::nullopt, {ReturnFromPlay, StartNewGame}},
         {"F1;2B;NG", BoxButton::No, std::nullopt, Actions{EnablePlay, HideBox} + EnableAll},
         {"F1;2B;NG", BoxButton::Close, std::nullopt, {}},
-        {"F1;2B;HF", BoxButton::Yes, std::nullopt, {AppendGame, ReturnFromPlay, HangClick}},
+        {"F1;2B;HF", BoxButton::Yes, std::nullopt, {AppendGame, ReturnFromPlay, StartHangFriend}},
         // In a two-player game the session is the last game against the
         // computer, already in the file.
-        {"F1;2B;HF", BoxButton::Yes, TwoPlayer, {ReturnFromPlay, HangClick}},
-        {"F1;2B;NG", BoxButton::Yes, TwoPlayer, {ReturnFromPlay, NewGClick}},
+        {"F1;2B;HF", BoxButton::Yes, TwoPlayer, {ReturnFromPlay, StartHangFriend}},
+        {"F1;2B;NG", BoxButton::Yes, TwoPlayer, {ReturnFromPlay, StartNewGame}},
         {"terminate2", BoxButton::Yes, TwoPlayer, {OrderlyExit}},
         {"F1;2B;HF", BoxButton::No, std::nullopt, Actions{EnablePlay, HideBox} + EnableAll},
         {"F1;2B;HF", BoxButton::Close, std::nullopt, {}},
@@ -127,8 +127,8 @@ std::vector<Row> Table() {
         {"F1;2B;NG4 ", BoxButton::No, std::nullopt, EnableAll},
     };
     for (const auto& extra : {OfferRows("terminate4", {OrderlyExit}),
-                              OfferRows("F1;2B;NG4", {ReturnFromEnd, NewGClick}),
-                              OfferRows("F1;2B;HF4", {ReturnFromEnd, HangClick}),
+                              OfferRows("F1;2B;NG4", {ReturnFromEnd, StartNewGame}),
+                              OfferRows("F1;2B;HF4", {ReturnFromEnd, StartHangFriend}),
                               OfferRows("NewGame", {ReturnFromEnd})}) {
         rows.insert(rows.end(), extra.begin(), extra.end());
     }

@@ -2,9 +2,9 @@
 // the links and the ways to close it.
 #include "support/ui_harness.h"
 
-#include "app/Main.h"
-#include "dialogs/About.h"
-#include "game/Play.h"
+#include "app/main_menu.h"
+#include "dialogs/about_screen.h"
+#include "game/play_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -46,10 +46,10 @@ struct Running {
         h.build.DesignerHomePage = QStringLiteral("http://designer.example/home");
         h.create();
         h.start();
-        TForm1* menu = h.program().form1;
+        MainMenu* menu = h.program().menu;
         started = WaitActive(menu) || (menu->bringToFront(), WaitActive(menu));
     }
-    TForm6& about() { return *h.program().form6; }
+    AboutScreen& about() { return *h.program().about; }
     Program& p() { return h.program(); }
 
     Harness h;
@@ -62,7 +62,7 @@ class AboutTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The captions follow the opener's language, Label12 moves past the
+    // The captions follow the opener's language, the thanked name moves past the
     // longer Bulgarian caption, Close follows the language of the settings.
     void openerSteps_data() {
         QTest::addColumn<QByteArray>("settings");
@@ -86,16 +86,16 @@ private slots:
         QFETCH(int, closeFrame);
         Running r(settings.constData());
         QVERIFY(r.started);
-        r.about().Open(r.p().form1, openerBulgarian ? Language::Bulgarian : Language::English);
+        r.about().Open(r.p().menu, openerBulgarian ? Language::Bulgarian : Language::English);
         QVERIFY(WaitActive(&r.about()));
-        QCOMPARE(r.about().pos(), r.p().form1->pos() + QPoint(120, 80));
-        QCOMPARE(r.about().Label11->text(), thanks);
-        QCOMPARE(r.about().Label5->text(),
+        QCOMPARE(r.about().pos(), r.p().menu->pos() + QPoint(120, 80));
+        QCOMPARE(r.about().thanksLabel->text(), thanks);
+        QCOMPARE(r.about().designByLabel->text(),
                  openerBulgarian ? QString::fromUtf8("Дизайн от ") : QStringLiteral("Design by "));
-        QCOMPARE(r.about().Label12->x(), label12Left);
-        QCOMPARE(r.about().Label10->text(), QStringLiteral("http://127.0.0.1:8123"));
-        QVERIFY(Shows(r.about().Image3, "AboutClose", closeFrame));
-        QVERIFY(Shows(r.about().Image2, "AboutLogos", 0));
+        QCOMPARE(r.about().thankedLabel->x(), label12Left);
+        QCOMPARE(r.about().feedbackLink->text(), QStringLiteral("http://127.0.0.1:8123"));
+        QVERIFY(Shows(r.about().closeImage, "AboutClose", closeFrame));
+        QVERIFY(Shows(r.about().logoImage, "AboutLogos", 0));
         // Nothing of the screen's own lies beyond its right edge.
         for (QLabel* l : r.about().findChildren<QLabel*>())
             QVERIFY2(l->geometry().right() < 394, qPrintable(l->objectName()));
@@ -106,16 +106,16 @@ private slots:
     void secondOpenerOnlyBringsToTheFront() {
         Running r;
         QVERIFY(r.started);
-        r.about().Open(r.p().form1, Language::English);
+        r.about().Open(r.p().menu, Language::English);
         QVERIFY(WaitActive(&r.about()));
         r.about().move(60, 40);
-        r.p().form2->showActive();
-        QVERIFY(WaitActive(r.p().form2));
-        r.about().Open(r.p().form2, Language::Bulgarian);
+        r.p().play->showActive();
+        QVERIFY(WaitActive(r.p().play));
+        r.about().Open(r.p().play, Language::Bulgarian);
         QVERIFY(WaitActive(&r.about()));
         QCOMPARE(r.about().pos(), QPoint(60, 40));
-        QCOMPARE(r.about().Label9->text(), QStringLiteral("Please give feedback at "));
-        QCOMPARE(r.about().Label12->x(), 280);
+        QCOMPARE(r.about().feedbackLabel->text(), QStringLiteral("Please give feedback at "));
+        QCOMPARE(r.about().thankedLabel->x(), 280);
     }
 
     // Each entry switches the logo; a click opens the designer's page only
@@ -124,71 +124,71 @@ private slots:
         Running r;
         QVERIFY(r.started);
         Browser browser;
-        TForm6& a = r.about();
-        a.Open(r.p().form1, Language::English);
+        AboutScreen& a = r.about();
+        a.Open(r.p().menu, Language::English);
         QVERIFY(WaitActive(&a));
-        emit a.Image2->mouseEnter();
-        QCOMPARE(a.logo(), TForm6::Logo::Designer);
-        QVERIFY(Shows(a.Image2, "AboutLogos", 1));
-        emit a.Image2->mouseLeave();
-        QVERIFY(Shows(a.Image2, "AboutLogos", 1));
-        emit a.Image2->clicked(); // the pointer is on the logo already
+        emit a.logoImage->mouseEnter();
+        QCOMPARE(a.logo(), AboutScreen::Logo::Designer);
+        QVERIFY(Shows(a.logoImage, "AboutLogos", 1));
+        emit a.logoImage->mouseLeave();
+        QVERIFY(Shows(a.logoImage, "AboutLogos", 1));
+        emit a.logoImage->clicked(); // the pointer is on the logo already
         QCOMPARE(browser.opened, QStringList{"http://designer.example/home"});
-        emit a.Image2->mouseEnter();
-        QVERIFY(Shows(a.Image2, "AboutLogos", 0));
-        emit a.Image2->clicked(); // the pointer is on the logo already
+        emit a.logoImage->mouseEnter();
+        QVERIFY(Shows(a.logoImage, "AboutLogos", 0));
+        emit a.logoImage->clicked(); // the pointer is on the logo already
         QCOMPARE(browser.opened.size(), 1);
 
-        Click(a.Label6);
-        Click(a.Label10);
+        Click(a.designerLink);
+        Click(a.feedbackLink);
         QCOMPARE(browser.opened,
                  (QStringList{"http://designer.example/home", "http://designer.example/home",
                               "http://127.0.0.1:8123/book.php"}));
 
-        emit a.Image2->mouseEnter();
-        QCOMPARE(a.logo(), TForm6::Logo::Designer);
-        a.Image3Click();
-        a.Open(r.p().form1, Language::English);
-        QCOMPARE(a.logo(), TForm6::Logo::Maker);
-        QVERIFY(Shows(a.Image2, "AboutLogos", 0));
+        emit a.logoImage->mouseEnter();
+        QCOMPARE(a.logo(), AboutScreen::Logo::Designer);
+        a.onCloseClicked();
+        a.Open(r.p().menu, Language::English);
+        QCOMPARE(a.logo(), AboutScreen::Logo::Maker);
+        QVERIFY(Shows(a.logoImage, "AboutLogos", 0));
     }
 
     void enterEscAndCloseHideIt() {
         Running r("2");
         QVERIFY(r.started);
-        TForm6& a = r.about();
+        AboutScreen& a = r.about();
         for (int way = 0; way < 3; ++way) {
-            a.Open(r.p().form1, Language::Bulgarian);
+            a.Open(r.p().menu, Language::Bulgarian);
             QVERIFY(WaitActive(&a));
             if (way == 2) {
-                emit a.Image3->mouseEnter();
-                QVERIFY(Shows(a.Image3, "AboutClose", 4));
-                emit a.Image3->mouseDown(Qt::LeftButton, {}, {});
-                QVERIFY(Shows(a.Image3, "AboutClose", 5));
-                Click(a.Image3);
+                emit a.closeImage->mouseEnter();
+                QVERIFY(Shows(a.closeImage, "AboutClose", 4));
+                emit a.closeImage->mouseDown(Qt::LeftButton, {}, {});
+                QVERIFY(Shows(a.closeImage, "AboutClose", 5));
+                Click(a.closeImage);
             } else {
-                QTest::keyClick(a.Edit1, way == 0 ? Qt::Key_Return : Qt::Key_Escape);
+                QTest::keyClick(a.keyCatcher, way == 0 ? Qt::Key_Return : Qt::Key_Escape);
             }
             QTRY_VERIFY(!a.isVisible());
         }
         // Other keys do nothing.
-        a.Open(r.p().form1, Language::Bulgarian);
+        a.Open(r.p().menu, Language::Bulgarian);
         QVERIFY(WaitActive(&a));
-        QTest::keyClick(a.Edit1, Qt::Key_Space);
-        QTest::keyClick(a.Edit1, Qt::Key_A);
+        QTest::keyClick(a.keyCatcher, Qt::Key_Space);
+        QTest::keyClick(a.keyCatcher, Qt::Key_A);
         QVERIFY(a.isVisible());
     }
 
     void titleDragsTheWindow() {
         Running r;
         QVERIFY(r.started);
-        TForm6& a = r.about();
-        a.Open(r.p().form1, Language::English);
+        AboutScreen& a = r.about();
+        a.Open(r.p().menu, Language::English);
         QVERIFY(WaitActive(&a));
         const QPoint start = a.pos();
-        emit a.Label1->mouseDown(Qt::LeftButton, {5, 5}, {500, 500});
-        emit a.Label1->mouseMove({25, 45}, {520, 540});
-        emit a.Label1->mouseUp(Qt::LeftButton, {25, 45}, {520, 540});
+        emit a.titleLabel->mouseDown(Qt::LeftButton, {5, 5}, {500, 500});
+        emit a.titleLabel->mouseMove({25, 45}, {520, 540});
+        emit a.titleLabel->mouseUp(Qt::LeftButton, {25, 45}, {520, 540});
         QTRY_COMPARE(a.pos(), start + QPoint(20, 40));
     }
 };

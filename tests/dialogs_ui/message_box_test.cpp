@@ -2,12 +2,12 @@
 // shows, Enter and Esc, and what the answers do to the other screens and files.
 #include "support/ui_harness.h"
 
-#include "app/Main.h"
-#include "dialogs/Options.h"
-#include "dialogs/Unit7.h"
-#include "game/Play.h"
-#include "scores/End.h"
-#include "scores/Score.h"
+#include "app/main_menu.h"
+#include "dialogs/message_box.h"
+#include "dialogs/options_screen.h"
+#include "game/play_screen.h"
+#include "scores/end_screen.h"
+#include "scores/high_score_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -35,11 +35,11 @@ struct Running {
         h.create();
         h.start();
         // The first window of a fresh desktop may miss its activation request.
-        started = WaitActive(h.program().form1) ||
-                  (h.program().form1->bringToFront(), WaitActive(h.program().form1));
+        started = WaitActive(h.program().menu) ||
+                  (h.program().menu->bringToFront(), WaitActive(h.program().menu));
     }
     Program& p() { return h.program(); }
-    TForm7& box() { return *h.program().form7; }
+    MessageBox& box() { return *h.program().box; }
 
     // Raises the box from a screen as that screen does and waits for it.
     bool raise(const char* code, QWidget* raiser, std::initializer_list<QWidget*> disable,
@@ -53,7 +53,7 @@ struct Running {
         box().RaiseMessageBox("question", code, raiser, 150, 150, disable, mark);
         return WaitActive(&box());
     }
-    void key(Qt::Key k) { QTest::keyClick(box().Edit1, k); }
+    void key(Qt::Key k) { QTest::keyClick(box().keyCatcher, k); }
 
     Harness h;
     bool started = false;
@@ -83,20 +83,20 @@ private slots:
         QFETCH(bool, twoButtons);
         Running r(language.constData());
         QVERIFY(r.started);
-        QVERIFY(r.raise(code.constData(), r.p().form1, {r.p().form1}));
+        QVERIFY(r.raise(code.constData(), r.p().menu, {r.p().menu}));
         const bool bg = language == "2";
-        QCOMPARE(Up(r.box().Image1), twoButtons);
-        QCOMPARE(Up(r.box().Image2), twoButtons);
-        QCOMPARE(Up(r.box().Image3), !twoButtons);
-        QVERIFY(Shows(r.box().Image1, bg ? 12 : 0));
-        QVERIFY(Shows(r.box().Image2, bg ? 15 : 3));
-        QVERIFY(Shows(r.box().Image3, bg ? 9 : 6));
-        QCOMPARE(r.box().pos(), r.p().form1->pos() + QPoint(150, 150));
-        QVERIFY(!r.p().form1->isEnabled());
+        QCOMPARE(Up(r.box().yesImage), twoButtons);
+        QCOMPARE(Up(r.box().noImage), twoButtons);
+        QCOMPARE(Up(r.box().closeImage), !twoButtons);
+        QVERIFY(Shows(r.box().yesImage, bg ? 12 : 0));
+        QVERIFY(Shows(r.box().noImage, bg ? 15 : 3));
+        QVERIFY(Shows(r.box().closeImage, bg ? 9 : 6));
+        QCOMPARE(r.box().pos(), r.p().menu->pos() + QPoint(150, 150));
+        QVERIFY(!r.p().menu->isEnabled());
         QCOMPARE(r.box().state(), MessageBoxState::Asking);
 
         // Hover and press follow the box's language; release changes nothing.
-        ui::PictureImage* b = twoButtons ? r.box().Image1 : r.box().Image3;
+        ui::PictureImage* b = twoButtons ? r.box().yesImage : r.box().closeImage;
         const int base = twoButtons ? (bg ? 12 : 0) : (bg ? 9 : 6);
         emit b->mouseEnter();
         QVERIFY(Shows(b, base + 1));
@@ -122,18 +122,18 @@ private slots:
         QFETCH(int, key);
         Running r;
         QVERIFY(r.started);
-        QWidget* options = r.p().form3;
+        QWidget* options = r.p().options;
         const bool fromOptions = code == "F3";
         if (fromOptions) {
-            r.p().form3->Open(r.p().form1);
+            r.p().options->Open(r.p().menu);
             QVERIFY(WaitActive(options));
         }
-        QVERIFY(r.raise(code.constData(), fromOptions ? options : r.p().form1,
-                        fromOptions ? std::initializer_list<QWidget*>{r.p().form1, options}
-                                    : std::initializer_list<QWidget*>{r.p().form1}));
+        QVERIFY(r.raise(code.constData(), fromOptions ? options : r.p().menu,
+                        fromOptions ? std::initializer_list<QWidget*>{r.p().menu, options}
+                                    : std::initializer_list<QWidget*>{r.p().menu}));
         r.key(Qt::Key(key));
         QTRY_VERIFY(!r.box().isVisible());
-        QVERIFY(r.p().form1->isEnabled());
+        QVERIFY(r.p().menu->isEnabled());
         QVERIFY(options->isEnabled());
         QVERIFY(!r.h.endCode);
     }
@@ -146,7 +146,7 @@ private slots:
             QVERIFY(r.started);
             const std::string running = *r.h.read("Options.ini");
             QVERIFY(running.find(MarkerRunning) != std::string::npos);
-            QVERIFY(r.raise(code, r.p().form1, {r.p().form1}));
+            QVERIFY(r.raise(code, r.p().menu, {r.p().menu}));
             r.key(Qt::Key_Escape);
             QCOMPARE(r.h.endCode, std::optional<int>(0));
             if (std::string(code) == "terminate0")
@@ -161,14 +161,14 @@ private slots:
         {
             Running r;
             QVERIFY(r.started);
-            QVERIFY(r.raise("terminate2", r.p().form2, {r.p().form2}, RaisedByPlay));
+            QVERIFY(r.raise("terminate2", r.p().play, {r.p().play}, RaisedByPlay));
             r.key(Qt::Key_Escape);
             QTRY_VERIFY(!r.box().isVisible());
-            QVERIFY(r.p().form2->isEnabled());
-            QVERIFY(r.p().form2->isVisible());
+            QVERIFY(r.p().play->isEnabled());
+            QVERIFY(r.p().play->isVisible());
             QVERIFY(!r.h.endCode);
 
-            QVERIFY(r.raise("terminate2", r.p().form2, {r.p().form2}, RaisedByPlay));
+            QVERIFY(r.raise("terminate2", r.p().play, {r.p().play}, RaisedByPlay));
             r.key(Qt::Key_Return);
             QCOMPARE(r.h.endCode, std::optional<int>(0));
             QCOMPARE(r.h.read("Options.ini"), std::optional<std::string>(DefaultOptions()));
@@ -177,12 +177,12 @@ private slots:
             // New game from the play screen: back to the main menu.
             Running r;
             QVERIFY(r.started);
-            r.p().form1->hide();
-            QVERIFY(r.raise("F1;2B;NG", r.p().form2, {r.p().form2}, RaisedByPlay));
+            r.p().menu->hide();
+            QVERIFY(r.raise("F1;2B;NG", r.p().play, {r.p().play}, RaisedByPlay));
             r.key(Qt::Key_Return);
-            QTRY_VERIFY(r.p().form1->isVisible());
-            QVERIFY(!r.p().form2->isVisible());
-            QVERIFY(r.p().form2->isEnabled());
+            QTRY_VERIFY(r.p().menu->isVisible());
+            QVERIFY(!r.p().play->isVisible());
+            QVERIFY(r.p().play->isEnabled());
             QVERIFY(!r.box().isVisible());
         }
     }
@@ -196,21 +196,21 @@ private slots:
             QVERIFY(r.started);
             r.p().session.PlayerName = online ? "Ann" : OfflineUserName;
             r.p().AccountCheckDone = true;
-            r.p().form1->hide();
-            QVERIFY(r.raise("NewGame", r.p().form4, {r.p().form4}, RaisedByEnd));
+            r.p().menu->hide();
+            QVERIFY(r.raise("NewGame", r.p().end, {r.p().end}, RaisedByEnd));
             r.key(Qt::Key_Return);
             if (online) {
                 QCOMPARE(r.box().text(),
                          Bytes("Do you want to send your name and high score to our site?"));
                 QCOMPARE(r.box().state(), MessageBoxState::UploadOffered);
                 QVERIFY(r.box().isVisible());
-                QVERIFY(Up(r.box().Image1) && Up(r.box().Image2));
+                QVERIFY(Up(r.box().yesImage) && Up(r.box().noImage));
                 r.key(Qt::Key_Escape);
             }
             QTRY_VERIFY(!r.box().isVisible());
-            QTRY_VERIFY(r.p().form1->isVisible());
-            QVERIFY(!r.p().form4->isVisible());
-            QVERIFY(r.p().form4->isEnabled());
+            QTRY_VERIFY(r.p().menu->isVisible());
+            QVERIFY(!r.p().end->isVisible());
+            QVERIFY(r.p().end->isEnabled());
             QCOMPARE(r.box().text(), online ? Bytes("Do you want to send your name and high "
                                                     "score to our site?")
                                             : Bytes("question"));
@@ -224,18 +224,18 @@ private slots:
         QVERIFY(r.started);
         r.p().session.PlayerName = "Ann";
         r.p().AccountCheckDone = true;
-        QVERIFY(r.raise("terminate4", r.p().form4, {r.p().form4}, RaisedByEnd));
+        QVERIFY(r.raise("terminate4", r.p().end, {r.p().end}, RaisedByEnd));
         r.key(Qt::Key_Return);
         QCOMPARE(r.box().state(), MessageBoxState::UploadOffered);
-        r.p().form4->bringToFront();
+        r.p().end->bringToFront();
         QTRY_COMPARE(r.box().state(), MessageBoxState::Asking);
-        QCOMPARE(r.box().Image0->tag, 0);
+        QCOMPARE(r.box().background->tag, 0);
         r.box().bringToFront();
         QVERIFY(WaitActive(&r.box()));
         r.key(Qt::Key_Escape);
         QTRY_VERIFY(!r.box().isVisible());
-        QVERIFY(r.p().form4->isVisible());
-        QVERIFY(r.p().form4->isEnabled());
+        QVERIFY(r.p().end->isVisible());
+        QVERIFY(r.p().end->isEnabled());
         QVERIFY(!r.h.endCode);
     }
 
@@ -247,19 +247,19 @@ private slots:
             QVERIFY(r.started);
             r.h.write("Class1.zunt", "english\r\n");
             r.h.write("Class2.zunt", "bulgarian\r\n");
-            r.p().form5->showActive();
-            QVERIFY(WaitActive(r.p().form5));
-            r.box().RaiseMessageBox("erase?", "F5;2B", r.p().form5, 15, 150,
-                                    {r.p().form1, r.p().form5});
+            r.p().highScores->showActive();
+            QVERIFY(WaitActive(r.p().highScores));
+            r.box().RaiseMessageBox("erase?", "F5;2B", r.p().highScores, 15, 150,
+                                    {r.p().menu, r.p().highScores});
             QVERIFY(WaitActive(&r.box()));
             r.key(yes ? Qt::Key_Return : Qt::Key_Escape);
             QTRY_VERIFY(!r.box().isVisible());
             QVERIFY(r.h.exists("Class1.zunt"));
             QCOMPARE(r.h.exists("Class2.zunt"), !yes);
-            QVERIFY(r.p().form1->isEnabled());
-            QVERIFY(r.p().form5->isEnabled());
-            QTRY_VERIFY(r.p().form5->isVisible());
-            QVERIFY(WaitActive(r.p().form5));
+            QVERIFY(r.p().menu->isEnabled());
+            QVERIFY(r.p().highScores->isEnabled());
+            QTRY_VERIFY(r.p().highScores->isVisible());
+            QVERIFY(WaitActive(r.p().highScores));
         }
     }
 
@@ -268,19 +268,20 @@ private slots:
     void raiseOverAnOpenQuestion() {
         Running r;
         QVERIFY(r.started);
-        QVERIFY(r.raise("terminate2", r.p().form2, {r.p().form2}, RaisedByPlay));
-        r.box().RaiseMessageBox("no net", "NoNet", r.p().form1, 150, 150, {r.p().form1});
+        QVERIFY(r.raise("terminate2", r.p().play, {r.p().play}, RaisedByPlay));
+        r.box().RaiseMessageBox("no net", "NoNet", r.p().menu, 150, 150, {r.p().menu});
         QTest::qWait(100);
         QCOMPARE(r.box().code(), std::string("NoNet"));
-        QVERIFY(Up(r.box().Image1) && Up(r.box().Image2));
-        QVERIFY(!Up(r.box().Image3));
+        QVERIFY(Up(r.box().yesImage) && Up(r.box().noImage));
+        QVERIFY(!Up(r.box().closeImage));
         r.key(Qt::Key_Return);
         QVERIFY(r.box().isVisible());
         QVERIFY(!r.h.endCode);
         r.key(Qt::Key_Escape);
         QTRY_VERIFY(!r.box().isVisible());
-        for (QWidget* w : {static_cast<QWidget*>(r.p().form1), static_cast<QWidget*>(r.p().form2),
-                           static_cast<QWidget*>(r.p().form4), static_cast<QWidget*>(r.p().form5)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(r.p().menu), static_cast<QWidget*>(r.p().play),
+              static_cast<QWidget*>(r.p().end), static_cast<QWidget*>(r.p().highScores)})
             QVERIFY(w->isEnabled());
     }
 };

@@ -2,10 +2,10 @@
 // three-way rule choice, the password character's checks and the saved file.
 #include "support/ui_harness.h"
 
-#include "app/Main.h"
-#include "dialogs/Options.h"
-#include "dialogs/Unit7.h"
-#include "scores/Score.h"
+#include "app/main_menu.h"
+#include "dialogs/message_box.h"
+#include "dialogs/options_screen.h"
+#include "scores/high_score_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -31,14 +31,14 @@ struct Opened {
     explicit Opened(const std::string& options = DefaultOptions()) : h(options) {
         h.create();
         h.start();
-        TForm1* menu = h.program().form1;
+        MainMenu* menu = h.program().menu;
         ok = WaitActive(menu) || (menu->bringToFront(), WaitActive(menu));
         if (!ok)
             return;
         form().Open(menu);
         ok = WaitActive(&form());
     }
-    TForm3& form() { return *h.program().form3; }
+    OptionsScreen& form() { return *h.program().options; }
     Program& p() { return h.program(); }
 
     Harness h;
@@ -59,11 +59,11 @@ private slots:
     void opensBesideTheMenuAndOnlyComesToTheFrontWhenOpen() {
         Opened o;
         QVERIFY(o.ok);
-        QCOMPARE(o.form().pos(), o.p().form1->pos() + QPoint(100, 100));
+        QCOMPARE(o.form().pos(), o.p().menu->pos() + QPoint(100, 100));
         o.form().move(40, 30);
-        o.p().form1->bringToFront();
-        QVERIFY(WaitActive(o.p().form1));
-        o.form().Open(o.p().form1);
+        o.p().menu->bringToFront();
+        QVERIFY(WaitActive(o.p().menu));
+        o.form().Open(o.p().menu);
         QVERIFY(WaitActive(&o.form()));
         QCOMPARE(o.form().pos(), QPoint(40, 30));
     }
@@ -73,29 +73,30 @@ private slots:
     void captionsFollowTheLanguageAtActivation() {
         Opened o(DefaultOptions("2"));
         QVERIFY(o.ok);
-        QCOMPARE(o.form().Label14->text(), QString::fromUtf8("Настройки"));
-        QCOMPARE(o.form().Label7->text(), QString::fromUtf8("Изберете си таен символ :"));
-        QVERIFY(Shows(o.form().Image2, 3));
-        QVERIFY(Shows(o.form().Image3, 6));
+        QCOMPARE(o.form().titleLabel->text(), QString::fromUtf8("Настройки"));
+        QCOMPARE(o.form().passwordCharLabel->text(),
+                 QString::fromUtf8("Изберете си таен символ :"));
+        QVERIFY(Shows(o.form().saveImage, 3));
+        QVERIFY(Shows(o.form().cancelImage, 6));
 
-        Click(o.form().RadioButton1);
-        QCOMPARE(o.form().Label3->text(),
+        Click(o.form().englishButton);
+        QCOMPARE(o.form().ruleLabel->text(),
                  QString::fromUtf8("Какво да правя с повтаряща се първа/последна буква?"));
-        emit o.form().Image3->mouseEnter();
-        QVERIFY(Shows(o.form().Image3, 1));
-        emit o.form().Image3->mouseDown(Qt::LeftButton, {}, {});
-        QVERIFY(Shows(o.form().Image3, 2));
-        emit o.form().Image3->mouseLeave();
-        QVERIFY(Shows(o.form().Image3, 0));
+        emit o.form().cancelImage->mouseEnter();
+        QVERIFY(Shows(o.form().cancelImage, 1));
+        emit o.form().cancelImage->mouseDown(Qt::LeftButton, {}, {});
+        QVERIFY(Shows(o.form().cancelImage, 2));
+        emit o.form().cancelImage->mouseLeave();
+        QVERIFY(Shows(o.form().cancelImage, 0));
 
         // Another screen than the main menu, whose activation would load the
         // saved language again.
-        o.p().form5->showActive();
-        QVERIFY(WaitActive(o.p().form5));
+        o.p().highScores->showActive();
+        QVERIFY(WaitActive(o.p().highScores));
         o.form().bringToFront();
         QVERIFY(WaitActive(&o.form()));
-        QCOMPARE(o.form().Label14->text(), QStringLiteral("Options"));
-        QCOMPARE(o.form().Label5->text(),
+        QCOMPARE(o.form().titleLabel->text(), QStringLiteral("Options"));
+        QCOMPARE(o.form().hideRepeatsNoMistakeLabel->text(),
                  QStringLiteral("Don't show them, but don't count as mistake"));
     }
 
@@ -103,7 +104,8 @@ private slots:
     void threeWayChoice() {
         Opened o(DefaultOptions("1", "2"));
         QVERIFY(o.ok);
-        QCheckBox* boxes[] = {o.form().CheckBox1, o.form().CheckBox2, o.form().CheckBox3};
+        QCheckBox* boxes[] = {o.form().showRepeatsBox, o.form().hideRepeatsNoMistakeBox,
+                              o.form().hideRepeatsBox};
         auto checked = [&] {
             QString s;
             for (QCheckBox* b : boxes)
@@ -146,12 +148,13 @@ private slots:
         QFETCH(QByteArray, byte);
         Opened o;
         QVERIFY(o.ok);
-        Click(bulgarian ? o.form().RadioButton2 : o.form().RadioButton1);
-        QCheckBox* boxes[] = {o.form().CheckBox1, o.form().CheckBox2, o.form().CheckBox3};
+        Click(bulgarian ? o.form().bulgarianButton : o.form().englishButton);
+        QCheckBox* boxes[] = {o.form().showRepeatsBox, o.form().hideRepeatsNoMistakeBox,
+                              o.form().hideRepeatsBox};
         Click(boxes[rule - 1]);
-        o.form().Edit1->setText(passwordChar);
-        QCOMPARE(o.form().Edit1->text(), passwordChar);
-        Click(o.form().Image2);
+        o.form().passwordCharField->setText(passwordChar);
+        QCOMPARE(o.form().passwordCharField->text(), passwordChar);
+        Click(o.form().saveImage);
         QTRY_VERIFY(!o.form().isVisible());
         const std::string expected =
             Saved(bulgarian ? '2' : '1', char('0' + rule), byte.toStdString());
@@ -192,28 +195,28 @@ private slots:
         QVERIFY(o.ok);
         const auto before = o.h.read("Options.ini");
         if (bulgarianOnScreen)
-            Click(o.form().RadioButton2);
-        o.form().Edit1->setText(passwordChar);
-        o.form().Edit1->setFocus();
-        QTest::keyClick(o.form().Edit1, Qt::Key_Return);
-        TForm7& box = *o.p().form7;
+            Click(o.form().bulgarianButton);
+        o.form().passwordCharField->setText(passwordChar);
+        o.form().passwordCharField->setFocus();
+        QTest::keyClick(o.form().passwordCharField, Qt::Key_Return);
+        MessageBox& box = *o.p().box;
         QVERIFY(WaitActive(&box));
-        QCOMPARE(box.Label1->text(), notice);
+        QCOMPARE(box.textLabel->text(), notice);
         QCOMPARE(box.code(), std::string("F3"));
         QCOMPARE(box.pos(), o.form().pos() + QPoint(15, -25));
         QVERIFY(!o.form().isEnabled());
-        QVERIFY(!o.p().form1->isEnabled());
+        QVERIFY(!o.p().menu->isEnabled());
         // The box's pictures are in the language on screen.
-        QCOMPARE(box.Image3->picture().toImage(),
+        QCOMPARE(box.closeImage->picture().toImage(),
                  ui::ImageList::Get("BoxButtons").frame(bulgarianOnScreen ? 9 : 6).toImage());
         QCOMPARE(o.h.read("Options.ini"), before);
 
-        QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QTest::keyClick(box.keyCatcher, Qt::Key_Return);
         QTRY_VERIFY(!box.isVisible());
         QVERIFY(o.form().isVisible());
         QVERIFY(o.form().isEnabled());
-        QVERIFY(o.p().form1->isEnabled());
-        QCOMPARE(o.form().Edit1->text(), passwordChar);
+        QVERIFY(o.p().menu->isEnabled());
+        QCOMPARE(o.form().passwordCharField->text(), passwordChar);
     }
 
     // Cancel, Esc in the field and Esc on the screen close without writing.
@@ -222,13 +225,13 @@ private slots:
             Opened o;
             QVERIFY(o.ok);
             const auto before = o.h.read("Options.ini");
-            Click(o.form().CheckBox3);
-            o.form().Edit1->setText("#");
+            Click(o.form().hideRepeatsBox);
+            o.form().passwordCharField->setText("#");
             if (way == 0) {
-                Click(o.form().Image3);
+                Click(o.form().cancelImage);
             } else if (way == 1) {
-                o.form().Edit1->setFocus();
-                QTest::keyClick(o.form().Edit1, Qt::Key_Escape);
+                o.form().passwordCharField->setFocus();
+                QTest::keyClick(o.form().passwordCharField, Qt::Key_Escape);
             } else {
                 o.form().setFocus();
                 QTest::keyClick(&o.form(), Qt::Key_Escape);
@@ -236,11 +239,11 @@ private slots:
             QTRY_VERIFY(!o.form().isVisible());
             QCOMPARE(o.h.read("Options.ini"), before);
             // The main menu's next activation brings the saved values back.
-            if (!WaitActive(o.p().form1, 1000))
-                o.p().form1->bringToFront();
-            QVERIFY(WaitActive(o.p().form1));
-            QTRY_VERIFY(o.form().CheckBox1->isChecked());
-            QCOMPARE(o.form().Edit1->text(), QStringLiteral("*"));
+            if (!WaitActive(o.p().menu, 1000))
+                o.p().menu->bringToFront();
+            QVERIFY(WaitActive(o.p().menu));
+            QTRY_VERIFY(o.form().showRepeatsBox->isChecked());
+            QCOMPARE(o.form().passwordCharField->text(), QStringLiteral("*"));
         }
     }
 
@@ -251,8 +254,8 @@ private slots:
         const auto lines = o.p().SettingsLines;
         std::filesystem::remove(o.h.path() / "Options.ini");
         std::filesystem::create_directory(o.h.path() / "Options.ini");
-        o.form().Edit1->setText("#");
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, o.form().Image2Click());
+        o.form().passwordCharField->setText("#");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, o.form().onSaveClicked());
         QVERIFY(o.form().isVisible());
         QVERIFY(o.p().SettingsLines == lines);
     }
@@ -261,22 +264,22 @@ private slots:
     void passwordFieldTakesOnlyWindows1251() {
         Opened o;
         QVERIFY(o.ok);
-        o.form().Edit1->clear();
-        o.form().Edit1->setFocus();
-        TypeText(o.form().Edit1, QString::fromUtf8("中"));
-        QCOMPARE(o.form().Edit1->text(), QString());
-        TypeText(o.form().Edit1, QString::fromUtf8("ё"));
-        QCOMPARE(o.form().Edit1->text(), QString::fromUtf8("ё"));
+        o.form().passwordCharField->clear();
+        o.form().passwordCharField->setFocus();
+        TypeText(o.form().passwordCharField, QString::fromUtf8("中"));
+        QCOMPARE(o.form().passwordCharField->text(), QString());
+        TypeText(o.form().passwordCharField, QString::fromUtf8("ё"));
+        QCOMPARE(o.form().passwordCharField->text(), QString::fromUtf8("ё"));
     }
 
     void titleDragsTheWindow() {
         Opened o;
         QVERIFY(o.ok);
         const QPoint start = o.form().pos();
-        emit o.form().Label14->mouseDown(Qt::LeftButton, {5, 5}, {500, 500});
-        emit o.form().Label14->mouseMove({35, 25}, {530, 520});
-        emit o.form().Label14->mouseUp(Qt::LeftButton, {35, 25}, {530, 520});
-        emit o.form().Label14->mouseMove({45, 25}, {540, 520});
+        emit o.form().titleLabel->mouseDown(Qt::LeftButton, {5, 5}, {500, 500});
+        emit o.form().titleLabel->mouseMove({35, 25}, {530, 520});
+        emit o.form().titleLabel->mouseUp(Qt::LeftButton, {35, 25}, {530, 520});
+        emit o.form().titleLabel->mouseMove({45, 25}, {540, 520});
         QTRY_COMPARE(o.form().pos(), start + QPoint(30, 20));
     }
 };

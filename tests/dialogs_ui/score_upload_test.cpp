@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/Main.h"
-#include "dialogs/Unit7.h"
-#include "scores/End.h"
+#include "app/main_menu.h"
+#include "dialogs/message_box.h"
+#include "scores/end_screen.h"
 #include "site/site_process.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -61,26 +61,26 @@ private slots:
         p.session.Points = 37;
         p.session.GuessedWords = 3;
         p.AccountCheckDone = true;
-        TForm7& box = *p.form7;
-        p.form4->showActive();
-        QVERIFY(WaitActive(p.form4));
-        box.RaiseMessageBox("send?", code.toStdString(), p.form4, 150, 150, {p.form4}, RaisedByEnd);
+        MessageBox& box = *p.box;
+        p.end->showActive();
+        QVERIFY(WaitActive(p.end));
+        box.RaiseMessageBox("send?", code.toStdString(), p.end, 150, 150, {p.end}, RaisedByEnd);
         QVERIFY(WaitActive(&box));
         for (int i = 0; i < yesPresses; ++i)
-            QTest::keyClick(box.Edit1, Qt::Key_Return);
+            QTest::keyClick(box.keyCatcher, Qt::Key_Return);
         QCOMPARE(box.text(), Bytes("Please wait..."));
-        QVERIFY(!box.Image1->isVisible());
-        QVERIFY(!box.Image2->isVisible());
+        QVERIFY(!box.yesImage->isVisible());
+        QVERIFY(!box.noImage->isVisible());
         QCOMPARE(box.state(), MessageBoxState::Uploading);
         QTRY_COMPARE_WITH_TIMEOUT(box.text(), Bytes("Done"), 30000);
-        QVERIFY(box.Image3->isVisible());
+        QVERIFY(box.closeImage->isVisible());
         QCOMPARE(box.state(), MessageBoxState::UploadDone);
 
         const auto dump = runSite({"--dump-scores", "--db", db});
         QCOMPARE(dump.exitCode, 0);
         QCOMPARE(dump.out, "37\t3\t" + Name + "\n");
 
-        QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QTest::keyClick(box.keyCatcher, Qt::Key_Return);
         // The game goes into the high-score file once, whichever way it left.
         const std::string scores = h.read("Class1.zunt").value_or("");
         QCOMPARE(std::count(scores.begin(), scores.end(), '\n'), 1);
@@ -89,9 +89,9 @@ private slots:
             return;
         }
         QTRY_VERIFY(!box.isVisible());
-        QTRY_VERIFY(p.form1->isVisible());
-        QVERIFY(!p.form4->isVisible());
-        QVERIFY(p.form4->isEnabled());
+        QTRY_VERIFY(p.menu->isVisible());
+        QVERIFY(!p.end->isVisible());
+        QVERIFY(p.end->isEnabled());
     }
 
     // Nothing answers: the box still ends at "Done", and Close leaves.
@@ -100,16 +100,16 @@ private slots:
         h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:1");
         Program& p = h.create();
         p.session.PlayerName = "Bo";
-        TForm7& box = *p.form7;
-        p.form4->showActive();
-        QVERIFY(WaitActive(p.form4));
-        box.RaiseMessageBox("send?", "F4;PlayAgain", p.form4, 150, 150, {p.form4}, RaisedByEnd);
+        MessageBox& box = *p.box;
+        p.end->showActive();
+        QVERIFY(WaitActive(p.end));
+        box.RaiseMessageBox("send?", "F4;PlayAgain", p.end, 150, 150, {p.end}, RaisedByEnd);
         QVERIFY(WaitActive(&box));
-        QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QTest::keyClick(box.keyCatcher, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(box.text(), Bytes("Done"), 30000);
-        QTest::keyClick(box.Edit1, Qt::Key_Escape);
+        QTest::keyClick(box.keyCatcher, Qt::Key_Escape);
         QTRY_VERIFY(!box.isVisible());
-        QVERIFY(p.form4->isEnabled());
+        QVERIFY(p.end->isEnabled());
     }
 };
 

@@ -8,49 +8,45 @@
 using namespace zunt;
 
 TEST(LetterButtons, TableOfButtons) {
-    // Button number, letter, tool bar, image index, one row per button.
+    // Letter, bar, image index, one row per button in the table's order.
     const struct {
-        int number;
         std::uint8_t letter;
         int bar, index;
     } want[] = {
-        {1, 'A', 1, 0},   {2, 'B', 1, 1},   {3, 'C', 1, 2},   {4, 'D', 1, 3},   {5, 'E', 1, 4},
-        {6, 'F', 1, 5},   {7, 'G', 1, 6},   {8, 'H', 1, 7},   {9, 'I', 1, 8},   {10, 'J', 1, 9},
-        {11, 'K', 1, 10}, {13, 'L', 1, 11}, {14, 'M', 1, 12}, {15, 'N', 1, 13}, {16, 'O', 2, 0},
-        {17, 'P', 2, 1},  {18, 'Q', 2, 2},  {19, 'R', 2, 3},  {20, 'S', 2, 4},  {21, 'T', 2, 5},
-        {22, 'U', 2, 6},  {23, 'V', 2, 7},  {24, 'W', 2, 8},  {25, 'X', 2, 9},  {26, 'Y', 2, 10},
-        {27, 'Z', 2, 11}, {12, 0xC0, 3, 0}, {28, 0xC1, 3, 1}, {29, 0xC2, 3, 2}, {30, 0xC3, 3, 3},
-        {31, 0xC4, 3, 4}, {32, 0xC5, 3, 5}, {33, 0xC6, 3, 6}, {34, 0xC7, 3, 7}, {35, 0xC8, 3, 8},
-        {36, 0xC9, 3, 9}, {37, 0xCA, 4, 0}, {38, 0xCB, 4, 1}, {39, 0xCC, 4, 2}, {40, 0xCD, 4, 3},
-        {41, 0xCE, 4, 4}, {42, 0xCF, 4, 5}, {43, 0xD0, 4, 6}, {44, 0xD1, 4, 7}, {45, 0xD2, 4, 8},
-        {46, 0xD3, 4, 9}, {47, 0xD4, 5, 0}, {48, 0xD5, 5, 1}, {49, 0xD6, 5, 2}, {50, 0xD7, 5, 3},
-        {51, 0xD8, 5, 4}, {52, 0xD9, 5, 5}, {53, 0xDA, 5, 6}, {54, 0xDC, 5, 7}, {55, 0xDE, 5, 8},
-        {56, 0xDF, 5, 9},
+        {'A', 1, 0},  {'B', 1, 1},  {'C', 1, 2},  {'D', 1, 3},  {'E', 1, 4},  {'F', 1, 5},
+        {'G', 1, 6},  {'H', 1, 7},  {'I', 1, 8},  {'J', 1, 9},  {'K', 1, 10}, {'L', 1, 11},
+        {'M', 1, 12}, {'N', 1, 13}, {'O', 2, 0},  {'P', 2, 1},  {'Q', 2, 2},  {'R', 2, 3},
+        {'S', 2, 4},  {'T', 2, 5},  {'U', 2, 6},  {'V', 2, 7},  {'W', 2, 8},  {'X', 2, 9},
+        {'Y', 2, 10}, {'Z', 2, 11}, {0xC0, 3, 0}, {0xC1, 3, 1}, {0xC2, 3, 2}, {0xC3, 3, 3},
+        {0xC4, 3, 4}, {0xC5, 3, 5}, {0xC6, 3, 6}, {0xC7, 3, 7}, {0xC8, 3, 8}, {0xC9, 3, 9},
+        {0xCA, 4, 0}, {0xCB, 4, 1}, {0xCC, 4, 2}, {0xCD, 4, 3}, {0xCE, 4, 4}, {0xCF, 4, 5},
+        {0xD0, 4, 6}, {0xD1, 4, 7}, {0xD2, 4, 8}, {0xD3, 4, 9}, {0xD4, 5, 0}, {0xD5, 5, 1},
+        {0xD6, 5, 2}, {0xD7, 5, 3}, {0xD8, 5, 4}, {0xD9, 5, 5}, {0xDA, 5, 6}, {0xDC, 5, 7},
+        {0xDE, 5, 8}, {0xDF, 5, 9},
     };
     ASSERT_EQ(std::size(want), LetterButtons.size());
     for (std::size_t k = 0; k < LetterButtons.size(); ++k) {
         const LetterButton& b = LetterButtons[k];
-        const std::string name = "ToolButton" + std::to_string(want[k].number);
-        EXPECT_EQ(b.Name, name);
+        const std::string name = "button " + std::to_string(k);
         EXPECT_EQ(b.Letter, want[k].letter) << name;
-        EXPECT_EQ(b.ToolBar, want[k].bar) << name;
+        EXPECT_EQ(b.Bar, want[k].bar) << name;
         EXPECT_EQ(b.ImageIndex, want[k].index) << name;
         EXPECT_EQ(FindButton(b.Letter), &b) << name;
     }
 }
 
-TEST(LetterButtons, ToolBarsHoldTheirButtonsInOrder) {
+TEST(LetterButtons, BarsHoldTheirButtonsInOrder) {
     const std::size_t sizes[] = {14, 12, 10, 10, 10};
     for (int bar = 1; bar <= 5; ++bar) {
-        const auto buttons = ButtonsOfToolBar(bar);
+        const auto buttons = ButtonsOfBar(bar);
         ASSERT_EQ(buttons.size(), sizes[bar - 1]) << bar;
         for (std::size_t k = 0; k < buttons.size(); ++k) {
-            EXPECT_EQ(buttons[k].ToolBar, bar);
+            EXPECT_EQ(buttons[k].Bar, bar);
             EXPECT_EQ(buttons[k].ImageIndex, static_cast<int>(k));
         }
     }
-    EXPECT_TRUE(ButtonsOfToolBar(0).empty());
-    EXPECT_TRUE(ButtonsOfToolBar(6).empty());
+    EXPECT_TRUE(ButtonsOfBar(0).empty());
+    EXPECT_TRUE(ButtonsOfBar(6).empty());
 }
 
 TEST(LetterButtons, NoButtonForYeryEOrOtherBytes) {

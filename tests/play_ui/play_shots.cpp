@@ -2,10 +2,10 @@
 // whole display with ImageMagick's import after each one.
 #include "support/ui_harness.h"
 
-#include "app/Main.h"
-#include "dialogs/Options.h"
-#include "game/Play.h"
-#include "scores/End.h"
+#include "app/main_menu.h"
+#include "dialogs/options_screen.h"
+#include "game/play_screen.h"
+#include "scores/end_screen.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 
@@ -54,10 +54,10 @@ void Play(Program& p, const QString& word, EntryMode mode = EntryMode::PlayerNam
     p.entryMode = mode;
     p.PendingWord = ui::ToCp1251(word);
     p.round.ElapsedSeconds = 0;
-    p.form2->showActive();
-    p.form1->hide();
-    Active(p.form2);
-    p.form2->Timer1->stop();
+    p.play->showActive();
+    p.menu->hide();
+    Active(p.play);
+    p.play->clockTimer->stop();
 }
 
 void Round(const char* language, const QString& word, const QString& letters, const char* name,
@@ -65,22 +65,22 @@ void Round(const char* language, const QString& word, const QString& letters, co
     Harness h(DefaultOptions(language));
     Program& p = h.create();
     h.start();
-    Active(p.form1);
+    Active(p.menu);
     Play(p, word);
     for (int k = 0; k < ticks; ++k)
-        p.form2->Timer1Timer();
-    Type(p.form2->Edit1, letters);
+        p.play->onClockTick();
+    Type(p.play->keyCatcher, letters);
     if (openFile)
-        Press(p.form2->File);
+        Press(p.play->fileHead);
     if (openMore)
-        Press(p.form2->More);
-    Shot(p.form2, name);
+        Press(p.play->moreHead);
+    Shot(p.play, name);
     if (!endName)
         return;
-    p.form2->menus().CloseBoth();
-    Type(p.form2->Edit1, finish);
-    Active(p.form4);
-    Shot(p.form4, endName);
+    p.play->menus().CloseBoth();
+    Type(p.play->keyCatcher, finish);
+    Active(p.end);
+    Shot(p.end, endName);
 }
 
 } // namespace

@@ -3,15 +3,15 @@
 // append, driven the way the main menu hands a game over.
 #include "support/ui_harness.h"
 
-#include "app/Main.h"
+#include "app/main_menu.h"
 #include "app/word_draw.h"
-#include "dialogs/About.h"
-#include "dialogs/Options.h"
-#include "dialogs/Unit7.h"
+#include "dialogs/about_screen.h"
 #include "dialogs/command_table.h"
-#include "game/Play.h"
+#include "dialogs/message_box.h"
+#include "dialogs/options_screen.h"
 #include "game/keyboard.h"
-#include "scores/End.h"
+#include "game/play_screen.h"
+#include "scores/end_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -63,7 +63,7 @@ public:
     bool start() {
         p = &h.create();
         h.start();
-        return Active(p->form1);
+        return Active(p->menu);
     }
 
     // As the main menu does: state set, clock at zero, play screen shown.
@@ -71,12 +71,12 @@ public:
         p->entryMode = mode;
         p->PendingWord = word;
         p->round.ElapsedSeconds = 0;
-        p->form2->showActive();
-        p->form1->hide();
-        if (!Active(p->form2))
+        p->play->showActive();
+        p->menu->hide();
+        if (!Active(p->play))
             return false;
         // The tests drive the clock themselves.
-        p->form2->Timer1->stop();
+        p->play->clockTimer->stop();
         return true;
     }
 
@@ -93,19 +93,19 @@ public:
         return play(draw.PendingWord);
     }
 
-    TForm2& play() const { return *p->form2; }
-    TForm4& end() const { return *p->form4; }
-    QString pattern() const { return play().Label1->text(); }
-    LetterKey* key(const char* name) const { return Child<LetterKey>(p->form2, name); }
+    PlayScreen& play() const { return *p->play; }
+    EndScreen& end() const { return *p->end; }
+    QString pattern() const { return play().wordLabel->text(); }
+    LetterKey* key(std::uint8_t letter) const { return p->play->keyboards().button(letter); }
 
     // Typed characters as the keyboard delivers them (Cyrillic included).
     void type(const QString& text) const {
         for (QChar c : text) {
             const int key = c.toUpper().unicode();
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(play().Edit1, &press);
+            QApplication::sendEvent(play().keyCatcher, &press);
             QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(play().Edit1, &release);
+            QApplication::sendEvent(play().keyCatcher, &release);
         }
     }
     void type(const char* cp1251) const { type(Cp(cp1251)); }
@@ -113,12 +113,12 @@ public:
     // Enters letters until the word is complete; returns whether the end screen came.
     bool guessAll(const char* letters) const {
         type(letters);
-        return Active(p->form4);
+        return Active(p->end);
     }
 
     // The box was answered elsewhere: hide it and give the raiser back.
     void dismissBox(QWidget* raiser) const {
-        p->form7->hide();
+        p->box->hide();
         raiser->setEnabled(true);
         static_cast<ui::BorderlessForm*>(raiser)->bringToFront();
     }
@@ -177,19 +177,19 @@ private slots:
         QVERIFY(g.start());
         QVERIFY(g.play("gallows"));
         QCOMPARE(g.pattern(), QStringLiteral("G _ _ _ _ _ S "));
-        QVERIFY(g.play().ToolBar1->isVisible() && g.play().ToolBar2->isVisible());
-        QVERIFY(!g.play().ToolBar3->isVisible() && !g.play().ToolBar4->isVisible() &&
-                !g.play().ToolBar5->isVisible());
-        QCOMPARE(g.play().ToolBar1->palette().color(QPalette::Window), QColor(246, 212, 151));
-        QVERIFY(g.play().Edit1->hasFocus());
+        QVERIFY(g.play().letterBars[0]->isVisible() && g.play().letterBars[1]->isVisible());
+        QVERIFY(!g.play().letterBars[2]->isVisible() && !g.play().letterBars[3]->isVisible() &&
+                !g.play().letterBars[4]->isVisible());
+        QCOMPARE(g.play().letterBars[0]->palette().color(QPalette::Window), QColor(246, 212, 151));
+        QVERIFY(g.play().keyCatcher->hasFocus());
 
-        Click(g.key("ToolButton1")); // A
-        QVERIFY(!g.key("ToolButton1")->isEnabled());
+        Click(g.key('A')); // A
+        QVERIFY(!g.key('A')->isEnabled());
         QCOMPARE(g.pattern(), QStringLiteral("G A _ _ _ _ S "));
-        QVERIFY(g.play().Edit1->hasFocus()); // a click leaves the focus with the catcher
+        QVERIFY(g.play().keyCatcher->hasFocus()); // a click leaves the focus with the catcher
 
         g.type("l");
-        QVERIFY(!g.key("ToolButton13")->isEnabled());
+        QVERIFY(!g.key('L')->isEnabled());
         QCOMPARE(g.pattern(), QStringLiteral("G A L L _ _ S "));
         const std::int32_t tried = g.p->round.TriedCount;
         g.type("LaA"); // letters already entered, in either case
@@ -198,13 +198,12 @@ private slots:
 
         g.type(QString::fromUtf8("ж1 -")); // another alphabet, a digit, a blank, a hyphen
         QCOMPARE(g.p->round.TriedCount, tried);
-        QVERIFY(!g.play().ImageBesilo->hasPicture());
+        QVERIFY(!g.play().gallows->hasPicture());
 
         g.type("z");
-        QVERIFY(!g.key("ToolButton27")->isEnabled());
+        QVERIFY(!g.key('Z')->isEnabled());
         QCOMPARE(g.p->round.Mistakes, 1);
-        QVERIFY(
-            SamePicture(g.play().ImageBesilo->picture(), ui::ImageList::Get("Gallows").frame(0)));
+        QVERIFY(SamePicture(g.play().gallows->picture(), ui::ImageList::Get("Gallows").frame(0)));
         // Every other button is still there to click.
         int enabled = 0;
         for (LetterKey* k : g.play().keyboards().buttons())
@@ -218,12 +217,12 @@ private slots:
         QVERIFY(g.start());
         QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0"));          // котка
         QCOMPARE(g.pattern(), Cp("\xCA _ _ \xCA \xC0 ")); // К _ _ К А
-        QVERIFY(!g.play().ToolBar1->isVisible() && !g.play().ToolBar2->isVisible());
-        QVERIFY(g.play().ToolBar3->isVisible() && g.play().ToolBar4->isVisible() &&
-                g.play().ToolBar5->isVisible());
+        QVERIFY(!g.play().letterBars[0]->isVisible() && !g.play().letterBars[1]->isVisible());
+        QVERIFY(g.play().letterBars[2]->isVisible() && g.play().letterBars[3]->isVisible() &&
+                g.play().letterBars[4]->isVisible());
 
         g.type("\xEE"); // о
-        QVERIFY(!g.key("ToolButton41")->isEnabled());
+        QVERIFY(!g.key(0xCE)->isEnabled());
         QCOMPARE(g.pattern(), Cp("\xCA \xCE _ \xCA \xC0 "));
 
         g.type("tb"); // Latin letters are no letters of this round
@@ -243,13 +242,13 @@ private slots:
         // The edge letter stands among the tried letters: typing it is ignored
         // and its button stays enabled.
         g.type("\xE0"); // а
-        QVERIFY(g.key("ToolButton12")->isEnabled());
+        QVERIFY(g.key(0xC0)->isEnabled());
         QCOMPARE(g.p->round.TriedCount, 4);
 
         g.type("\xF2"); // т: the word is complete
-        QVERIFY(Active(g.p->form4));
-        QCOMPARE(g.end().Label1->text(), QString::fromUtf8("Позна!"));
-        QCOMPARE(g.end().Label2->text(), Cp("\xCA \xCE \xD2 \xCA \xC0 "));
+        QVERIFY(Active(g.p->end));
+        QCOMPARE(g.end().outcomeLabel->text(), QString::fromUtf8("Позна!"));
+        QCOMPARE(g.end().wordLabel->text(), Cp("\xCA \xCE \xD2 \xCA \xC0 "));
     }
 
     // The next round in English after a Bulgarian one shows the English
@@ -259,12 +258,12 @@ private slots:
         QVERIFY(g.start());
         QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0", EntryMode::SecretWord));
         g.type("\xEE\xF4");
-        g.p->form2->hide();
-        g.p->form1->showActive();
-        QVERIFY(Active(g.p->form1));
-        g.p->form3->setLanguage(Language::English);
+        g.p->play->hide();
+        g.p->menu->showActive();
+        QVERIFY(Active(g.p->menu));
+        g.p->options->setLanguage(Language::English);
         QVERIFY(g.play("gallows", EntryMode::SecretWord));
-        QVERIFY(g.play().ToolBar1->isVisible() && !g.play().ToolBar3->isVisible());
+        QVERIFY(g.play().letterBars[0]->isVisible() && !g.play().letterBars[2]->isVisible());
         for (LetterKey* k : g.play().keyboards().buttons())
             QVERIFY(k->isEnabled());
         QCOMPARE(g.pattern(), QStringLiteral("G _ _ _ _ _ S "));
@@ -294,23 +293,23 @@ private slots:
         QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0"));
         g.type("\xEE\xF4"); // о, ф (a mistake)
         const QString before = g.pattern();
-        TForm2& s = g.play();
+        PlayScreen& s = g.play();
         s.move(200, 120);
         if (how == "esc") {
-            QTest::keyClick(s.Edit1, Qt::Key_Escape);
+            QTest::keyClick(s.keyCatcher, Qt::Key_Escape);
         } else if (how == "close") {
-            Click(s.Image2);
+            Click(s.closeImage);
         } else {
-            Press(s.File, QPoint(5, 5));
-            QVERIFY(s.NewG->isVisible());
-            Click(how == "exit" ? s.Exit : how == "newg" ? s.NewG : s.Hang);
-            QVERIFY(!s.NewG->isVisible()); // the File menu closed
+            Press(s.fileHead, QPoint(5, 5));
+            QVERIFY(s.newGameItem->isVisible());
+            Click(how == "exit" ? s.exitItem : how == "newg" ? s.newGameItem : s.hangFriendItem);
+            QVERIFY(!s.newGameItem->isVisible()); // the File menu closed
         }
-        TForm7& box = *g.p->form7;
+        MessageBox& box = *g.p->box;
         QTRY_VERIFY(box.isVisible());
         QCOMPARE(QString::fromStdString(box.code()), code);
         QCOMPARE(box.text(), BoxTextBytes(BoxText::ProgressLostExit, Language::Bulgarian));
-        QCOMPARE(box.Image0->tag, RaisedByPlay);
+        QCOMPARE(box.background->tag, RaisedByPlay);
         QTRY_COMPARE(box.pos(), s.pos() + QPoint(150, 150));
         QVERIFY(!s.isEnabled());
         QCOMPARE(g.p->round.TriedCount, 4); // Escape entered no letter
@@ -320,8 +319,8 @@ private slots:
         QVERIFY(Active(&s));
         QCOMPARE(g.pattern(), before);
         QCOMPARE(g.p->round.Mistakes, 1);
-        QVERIFY(!g.key("ToolButton41")->isEnabled());
-        QVERIFY(s.ImageBesilo->hasPicture());
+        QVERIFY(!g.key(0xCE)->isEnabled());
+        QVERIFY(s.gallows->hasPicture());
     }
 
     // Minimised and restored, or after the about screen had the focus: the
@@ -330,11 +329,11 @@ private slots:
         Game g;
         QVERIFY(g.start());
         QVERIFY(g.play("gallows"));
-        TForm2& s = g.play();
+        PlayScreen& s = g.play();
         g.type("aq");
         const QString before = g.pattern();
 
-        Click(s.Image1);
+        Click(s.minimiseImage);
         QTRY_VERIFY(s.isMinimized());
         // The window manager has iconified it once the focus is gone.
         QTRY_VERIFY(QApplication::activeWindow() != &s);
@@ -342,15 +341,15 @@ private slots:
         QVERIFY(Active(&s));
         QCOMPARE(g.pattern(), before);
         QCOMPARE(g.p->round.Mistakes, 1);
-        QVERIFY(!g.key("ToolButton1")->isEnabled());
+        QVERIFY(!g.key('A')->isEnabled());
 
-        Press(s.More, QPoint(5, 5));
-        Click(s.About);
-        QVERIFY(!s.About->isVisible()); // the More menu closed
-        QTRY_VERIFY(g.p->form6->isVisible());
-        QTRY_COMPARE(g.p->form6->pos(), s.pos() + QPoint(120, 80));
-        QVERIFY(Active(g.p->form6));
-        g.p->form6->hide();
+        Press(s.moreHead, QPoint(5, 5));
+        Click(s.aboutItem);
+        QVERIFY(!s.aboutItem->isVisible()); // the More menu closed
+        QTRY_VERIFY(g.p->about->isVisible());
+        QTRY_COMPARE(g.p->about->pos(), s.pos() + QPoint(120, 80));
+        QVERIFY(Active(g.p->about));
+        g.p->about->hide();
         QVERIFY(Active(&s));
         QCOMPARE(g.pattern(), before);
         QCOMPARE(g.p->round.TriedCount, 4);
@@ -375,21 +374,21 @@ private slots:
         Game g;
         QVERIFY(g.start());
         QVERIFY(g.play("gallows"));
-        TForm2& s = g.play();
-        QVERIFY(s.Label2->isVisible());
-        QCOMPARE(s.Label2->text(), QStringLiteral("00:00"));
-        s.Timer1Timer();
-        QCOMPARE(s.Label2->text(), QStringLiteral("00:00"));
-        s.Timer1Timer();
-        QCOMPARE(s.Label2->text(), QStringLiteral("00:01"));
+        PlayScreen& s = g.play();
+        QVERIFY(s.clockLabel->isVisible());
+        QCOMPARE(s.clockLabel->text(), QStringLiteral("00:00"));
+        s.onClockTick();
+        QCOMPARE(s.clockLabel->text(), QStringLiteral("00:00"));
+        s.onClockTick();
+        QCOMPARE(s.clockLabel->text(), QStringLiteral("00:01"));
         for (int k = 2; k < 601; ++k)
-            s.Timer1Timer();
-        QCOMPARE(s.Label2->text(), QStringLiteral("10:00"));
+            s.onClockTick();
+        QCOMPARE(s.clockLabel->text(), QStringLiteral("10:00"));
         QCOMPARE(g.p->round.ElapsedSeconds, 601);
 
         // The clock stops with the round and keeps its value for the points.
         QVERIFY(g.guessAll("alow"));
-        QVERIFY(!s.Timer1->isActive());
+        QVERIFY(!s.clockTimer->isActive());
         QCOMPARE(g.p->round.ElapsedSeconds, 601);
         QCOMPARE(g.p->session.Points, 10.0f);
     }
@@ -398,11 +397,11 @@ private slots:
         Game g;
         QVERIFY(g.start());
         QVERIFY(g.play("gallows", EntryMode::SecretWord));
-        TForm2& s = g.play();
-        QVERIFY(!s.Label2->isVisible());
+        PlayScreen& s = g.play();
+        QVERIFY(!s.clockLabel->isVisible());
         for (int k = 0; k < 5; ++k)
-            s.Timer1Timer();
-        QVERIFY(!s.Label2->isVisible());
+            s.onClockTick();
+        QVERIFY(!s.clockLabel->isVisible());
         QCOMPARE(g.p->round.ElapsedSeconds, 0);
     }
 
@@ -417,29 +416,29 @@ private slots:
         for (int k = 0; k < 9; ++k) {
             g.type(QString(QChar(misses[k])));
             QCOMPARE(g.p->round.Mistakes, k + 1);
-            QVERIFY(SamePicture(g.play().ImageBesilo->picture(), gallows.frame(k)));
+            QVERIFY(SamePicture(g.play().gallows->picture(), gallows.frame(k)));
         }
         QVERIFY(g.play().isVisible());
         g.type("m");
-        QVERIFY(Active(g.p->form4));
+        QVERIFY(Active(g.p->end));
         QVERIFY(!g.play().isVisible());
-        TForm4& e = g.end();
-        QCOMPARE(e.Label1->text(), QStringLiteral("You Lose! :P"));
-        QCOMPARE(e.Label2->text(), QStringLiteral("G _ _ _ _ _ S "));
-        QVERIFY(SamePicture(e.Image4->picture(), gallows.frame(9)));
-        QVERIFY(!e.Image6->isVisible());
-        QVERIFY(e.Image5->isVisible());
+        EndScreen& e = g.end();
+        QCOMPARE(e.outcomeLabel->text(), QStringLiteral("You Lose! :P"));
+        QCOMPARE(e.wordLabel->text(), QStringLiteral("G _ _ _ _ _ S "));
+        QVERIFY(SamePicture(e.gallows->picture(), gallows.frame(9)));
+        QVERIFY(!e.nextImage->isVisible());
+        QVERIFY(e.playAgainImage->isVisible());
         QCOMPARE(g.p->session.Points, 0.0f);
 
-        QTest::keyClick(e.Edit1, Qt::Key_Return); // no Next: nothing happens
-        QTest::keyClick(e.Edit1, Qt::Key_Space);
+        QTest::keyClick(e.keyCatcher, Qt::Key_Return); // no Next: nothing happens
+        QTest::keyClick(e.keyCatcher, Qt::Key_Space);
         QVERIFY(e.isVisible());
-        QVERIFY(!g.p->form7->isVisible());
+        QVERIFY(!g.p->box->isVisible());
 
-        Click(e.Image5);
-        QTRY_VERIFY(g.p->form7->isVisible());
-        QCOMPARE(g.p->form7->code(), std::string("F4;PlayAgain"));
-        QCOMPARE(g.p->form7->Image0->tag, RaisedByEnd);
+        Click(e.playAgainImage);
+        QTRY_VERIFY(g.p->box->isVisible());
+        QCOMPARE(g.p->box->code(), std::string("F4;PlayAgain"));
+        QCOMPARE(g.p->box->background->tag, RaisedByEnd);
         QVERIFY(!e.isEnabled());
     }
 
@@ -452,40 +451,40 @@ private slots:
         for (int word = 1; word <= 3; ++word) {
             QCOMPARE(g.pattern(), QStringLiteral("_ _ _ "));
             QVERIFY(g.guessAll("cat"));
-            TForm4& e = g.end();
+            EndScreen& e = g.end();
             QCOMPARE(g.p->session.GuessedWords, float(word));
             if (word < 3) {
-                QCOMPARE(e.Label1->text(), QStringLiteral("You Win!"));
-                QCOMPARE(e.Label2->text(), QStringLiteral("C A T "));
-                QVERIFY(e.Image6->isVisible());
-                QVERIFY(!e.Label3->isVisible());
+                QCOMPARE(e.outcomeLabel->text(), QStringLiteral("You Win!"));
+                QCOMPARE(e.wordLabel->text(), QStringLiteral("C A T "));
+                QVERIFY(e.nextImage->isVisible());
+                QVERIFY(!e.completionLabel->isVisible());
                 QCOMPARE(g.p->session.Points, 20.0f * word);
                 g.h.setTime(UtcTime{31, 23, 59, 59, 0});
-                Click(e.Image6); // Next
-                QVERIFY(Active(g.p->form2));
+                Click(e.nextImage); // Next
+                QVERIFY(Active(g.p->play));
                 QVERIFY(!e.isVisible());
-                g.play().Timer1->stop();
+                g.play().clockTimer->stop();
             }
         }
-        TForm4& e = g.end();
-        QCOMPARE(e.Label1->text(), QStringLiteral("Congratulations! You Win!"));
-        QVERIFY(e.Label3->isVisible());
-        QCOMPARE(e.Label3->text(), QStringLiteral("with 3 guessed words"));
-        QVERIFY(!e.Image6->isVisible());
+        EndScreen& e = g.end();
+        QCOMPARE(e.outcomeLabel->text(), QStringLiteral("Congratulations! You Win!"));
+        QVERIFY(e.completionLabel->isVisible());
+        QCOMPARE(e.completionLabel->text(), QStringLiteral("with 3 guessed words"));
+        QVERIFY(!e.nextImage->isVisible());
         QCOMPARE(g.p->session.Points, 40.0f);
         QCOMPARE(g.p->round.Outcome, Outcome::GameWon);
 
         // Play Again after a complete game offers the upload.
-        QTest::keyClick(e.Edit1, Qt::Key_Return);
-        QVERIFY(!g.p->form7->isVisible());
-        Click(e.Image5);
-        QTRY_VERIFY(g.p->form7->isVisible());
-        QCOMPARE(g.p->form7->code(), std::string("F4;PlayAgain"));
+        QTest::keyClick(e.keyCatcher, Qt::Key_Return);
+        QVERIFY(!g.p->box->isVisible());
+        Click(e.playAgainImage);
+        QTRY_VERIFY(g.p->box->isVisible());
+        QCOMPARE(g.p->box->code(), std::string("F4;PlayAgain"));
         // The completion stays on screen when the focus comes back.
         g.dismissBox(&e);
         QVERIFY(Active(&e));
-        QVERIFY(e.Label3->isVisible());
-        QVERIFY(!e.Image6->isVisible());
+        QVERIFY(e.completionLabel->isVisible());
+        QVERIFY(!e.nextImage->isVisible());
         QCOMPARE(g.p->session.Points, 40.0f);
     }
 
@@ -495,36 +494,36 @@ private slots:
         Game g;
         QVERIFY(g.start());
         QVERIFY(g.newGame({"cat", "dog", "owl", "elk", "ant", "bee"}));
-        TForm2& s = g.play();
+        PlayScreen& s = g.play();
         g.p->round.ElapsedSeconds = 95;
         const Bytes word = g.p->round.SecretWord;
         g.type("qz"); // two mistakes in any of these words
         QVERIFY(g.guessAll(QString::fromLatin1(word.c_str()).toLower().toLatin1().constData()));
-        TForm4& e = g.end();
+        EndScreen& e = g.end();
         QCOMPARE(g.p->session.Points, 15.0f); // 20 - 95/30 - 2
 
         for (int k = 0; k < 2; ++k) {
-            Click(e.Image3); // the quit question takes the focus...
-            QTRY_VERIFY(g.p->form7->isVisible());
-            QCOMPARE(g.p->form7->code(), std::string("terminate4"));
+            Click(e.closeImage); // the quit question takes the focus...
+            QTRY_VERIFY(g.p->box->isVisible());
+            QCOMPARE(g.p->box->code(), std::string("terminate4"));
             g.dismissBox(&e); // ...and gives it back
             QVERIFY(Active(&e));
-            QVERIFY(e.Image6->isVisible());
+            QVERIFY(e.nextImage->isVisible());
         }
-        g.p->form6->showActive(); // another screen has the focus for a while
-        QVERIFY(Active(g.p->form6));
-        g.p->form6->hide();
+        g.p->about->showActive(); // another screen has the focus for a while
+        QVERIFY(Active(g.p->about));
+        g.p->about->hide();
         e.bringToFront();
         QVERIFY(Active(&e));
         QCOMPARE(g.p->session.Points, 15.0f);
 
         const std::int32_t remaining = g.p->RemainingWords;
-        QTest::keyClick(e.Edit1, Qt::Key_Return);
+        QTest::keyClick(e.keyCatcher, Qt::Key_Return);
         QVERIFY(Active(&s));
         QCOMPARE(g.p->RemainingWords, remaining - 1);
         QCOMPARE(g.p->round.Outcome, Outcome::None);
         QCOMPARE(g.p->round.Mistakes, 0);
-        QVERIFY(!s.ImageBesilo->hasPicture());
+        QVERIFY(!s.gallows->hasPicture());
     }
 
     void nextWordCannotBeDrawn_data() {
@@ -544,21 +543,21 @@ private slots:
         g.p->RemainingWords = 4;
         QVERIFY(g.play("cat"));
         QVERIFY(g.guessAll("cat"));
-        TForm4& e = g.end();
-        QVERIFY(e.Image6->isVisible());
+        EndScreen& e = g.end();
+        QVERIFY(e.nextImage->isVisible());
         ErrorDisplay error;
-        Click(e.Image6);
+        Click(e.nextImage);
         const QString shown = error.text;
         QVERIFY(e.isVisible());
         QVERIFY(!g.play().isVisible());
         if (badLine) {
             QVERIFY(!shown.isEmpty());
-            QCOMPARE(e.Label1->text(), QString());
-            QCOMPARE(e.Label2->text(), QString());
+            QCOMPARE(e.outcomeLabel->text(), QString());
+            QCOMPARE(e.wordLabel->text(), QString());
         } else {
-            QCOMPARE(e.Label1->text(), QStringLiteral("Congratulations! You Win!"));
-            QCOMPARE(e.Label3->text(), QStringLiteral("with 1 guessed words"));
-            QVERIFY(!e.Image6->isVisible());
+            QCOMPARE(e.outcomeLabel->text(), QStringLiteral("Congratulations! You Win!"));
+            QCOMPARE(e.completionLabel->text(), QStringLiteral("with 1 guessed words"));
+            QVERIFY(!e.nextImage->isVisible());
             QCOMPARE(g.p->round.Outcome, Outcome::GameWon);
         }
     }
@@ -585,25 +584,25 @@ private slots:
         QVERIFY(g.start());
         QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0"));
         QVERIFY(g.guessAll("\xEE\xF2"));
-        TForm4& e = g.end();
+        EndScreen& e = g.end();
         e.move(100, 60);
         if (how == "close")
-            Click(e.Image3);
+            Click(e.closeImage);
         else if (how == "esc")
-            QTest::keyClick(e.Edit1, Qt::Key_Escape);
+            QTest::keyClick(e.keyCatcher, Qt::Key_Escape);
         else if (how == "again")
-            Click(e.Image5);
+            Click(e.playAgainImage);
         else {
-            Press(e.File, QPoint(5, 5));
-            Click(how == "newg" ? e.NewG : e.Hang);
+            Press(e.fileHead, QPoint(5, 5));
+            Click(how == "newg" ? e.newGameItem : e.hangFriendItem);
         }
-        TForm7& box = *g.p->form7;
+        MessageBox& box = *g.p->box;
         QTRY_VERIFY(box.isVisible());
         QCOMPARE(QString::fromStdString(box.code()), code);
         const BoxText text =
             how == "close" || how == "esc" ? BoxText::QuitQuestion : BoxText::ProgressLostQuitGame;
         QCOMPARE(box.text(), BoxTextBytes(text, Language::Bulgarian));
-        QCOMPARE(box.Image0->tag, RaisedByEnd);
+        QCOMPARE(box.background->tag, RaisedByEnd);
         QTRY_COMPARE(box.pos(), e.pos() + QPoint(150, 150));
         QVERIFY(!e.isEnabled());
     }
@@ -615,20 +614,20 @@ private slots:
         QVERIFY(g.start());
         QVERIFY(g.play("cat", EntryMode::SecretWord));
         QVERIFY(g.guessAll("cat"));
-        TForm4& e = g.end();
-        QVERIFY(!e.Image6->isVisible());
+        EndScreen& e = g.end();
+        QVERIFY(!e.nextImage->isVisible());
         QCOMPARE(g.p->session.Points, 0.0f);
         QCOMPARE(g.p->session.GuessedWords, 1.0f);
-        Click(e.Image5);
-        QVERIFY(Active(g.p->form1));
+        Click(e.playAgainImage);
+        QVERIFY(Active(g.p->menu));
         QVERIFY(!e.isVisible());
-        QVERIFY(!g.p->form7->isVisible());
+        QVERIFY(!g.p->box->isVisible());
 
         QVERIFY(g.play("cat", EntryMode::SecretWord));
         QVERIFY(g.guessAll("cat"));
-        Click(e.Image3);
+        Click(e.closeImage);
         QVERIFY(g.h.endCode.has_value());
-        QVERIFY(!g.p->form7->isVisible());
+        QVERIFY(!g.p->box->isVisible());
     }
 
     // One append per game, whatever calls the append how often; the next
@@ -638,8 +637,8 @@ private slots:
         QVERIFY(g.start());
         QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat"}));
         QVERIFY(g.guessAll("cat"));
-        g.end().Edit1Exit();
-        g.end().Edit1Exit();
+        g.end().AppendGame();
+        g.end().AppendGame();
         auto lines = [&g] {
             const auto text = g.h.read("Class1.zunt");
             return text ? std::count(text->begin(), text->end(), '\n') : 0;
@@ -649,7 +648,7 @@ private slots:
         g.end().hide();
         QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat"}));
         QVERIFY(g.guessAll("cat"));
-        g.end().Edit1Exit();
+        g.end().AppendGame();
         QCOMPARE(lines(), 2);
     }
 
@@ -666,29 +665,29 @@ private slots:
         QVERIFY(g.start());
         QVERIFY(g.newGame({"cat", "cat", "cat", "cat", "cat", "cat"}));
         QVERIFY(g.guessAll("cat"));
-        TForm4& e = g.end();
+        EndScreen& e = g.end();
         if (lose) {
-            Click(e.Image6);
-            QVERIFY(Active(g.p->form2));
+            Click(e.nextImage);
+            QVERIFY(Active(g.p->play));
             g.type("bdefghijk");
             QVERIFY(g.guessAll("l"));
         }
-        Click(e.Image5);
-        TForm7& box = *g.p->form7;
+        Click(e.playAgainImage);
+        MessageBox& box = *g.p->box;
         QTRY_VERIFY(box.isVisible());
         QCOMPARE(box.code(), std::string(lose ? "F4;PlayAgain" : "NewGame"));
         QVERIFY(Active(&box));
         if (lose)
-            box.Image2Click(); // No
+            box.onNoClicked(); // No
         else
-            box.Image1Click(); // Yes
-        QVERIFY(Active(g.p->form1));
+            box.onYesClicked(); // Yes
+        QVERIFY(Active(g.p->menu));
         QVERIFY(!e.isVisible());
         QVERIFY(e.isEnabled());
         const auto text = g.h.read("Class1.zunt");
         QVERIFY(text);
         QCOMPARE(std::count(text->begin(), text->end(), '\n'), 1);
-        e.Edit1Exit(); // once per game
+        e.AppendGame(); // once per game
         QCOMPARE(g.h.read("Class1.zunt"), text);
     }
 
@@ -701,13 +700,13 @@ private slots:
         QVERIFY(g.guessAll("cat"));
         std::filesystem::create_directory(g.h.path() / "Class1.zunt");
         ErrorDisplay error;
-        g.end().Edit1Exit();
+        g.end().AppendGame();
         const QString shown = error.text;
         QVERIFY(!shown.isEmpty());
         QVERIFY(!g.p->GameAppended);
 
         std::filesystem::remove(g.h.path() / "Class1.zunt");
-        g.end().Edit1Exit();
+        g.end().AppendGame();
         QVERIFY(g.p->GameAppended);
         QVERIFY(g.h.exists("Class1.zunt"));
     }
@@ -717,57 +716,58 @@ private slots:
         Game g("2");
         QVERIFY(g.start());
         QVERIFY(g.play("\xEA\xEE\xF2\xEA\xE0"));
-        TForm2& s = g.play();
+        PlayScreen& s = g.play();
         const auto& heads = ui::ImageList::Get("MenuHeads");
-        QVERIFY(SamePicture(s.File->picture(), heads.frame(6)));
+        QVERIFY(SamePicture(s.fileHead->picture(), heads.frame(6)));
 
-        Press(s.File, QPoint(5, 5));
-        QCOMPARE(s.File->tag, 1);
-        QVERIFY(SamePicture(s.File->picture(), heads.frame(8)));
-        QVERIFY(SamePicture(s.NewG->picture(), ui::ImageList::Get("FileItems").frame(6)));
-        for (const char* piece : {"FileStart", "NewG", "Hang", "Exit", "FileEnd"})
+        Press(s.fileHead, QPoint(5, 5));
+        QCOMPARE(s.fileHead->tag, 1);
+        QVERIFY(SamePicture(s.fileHead->picture(), heads.frame(8)));
+        QVERIFY(SamePicture(s.newGameItem->picture(), ui::ImageList::Get("FileItems").frame(6)));
+        for (const char* piece :
+             {"fileTopEdge", "newGameItem", "hangFriendItem", "exitItem", "fileBottomEdge"})
             QVERIFY2(Child<QWidget>(&s, piece)->isVisible(), piece);
-        Enter(s.NewG);
-        QVERIFY(SamePicture(s.NewG->picture(), ui::ImageList::Get("FileItems").frame(9)));
-        Leave(s.NewG);
-        QVERIFY(SamePicture(s.NewG->picture(), ui::ImageList::Get("FileItems").frame(6)));
+        Enter(s.newGameItem);
+        QVERIFY(SamePicture(s.newGameItem->picture(), ui::ImageList::Get("FileItems").frame(9)));
+        Leave(s.newGameItem);
+        QVERIFY(SamePicture(s.newGameItem->picture(), ui::ImageList::Get("FileItems").frame(6)));
 
-        Press(s.More, QPoint(5, 5)); // the other head takes over
-        QCOMPARE(s.File->tag, 0);
-        QCOMPARE(s.More->tag, 1);
-        QVERIFY(!s.NewG->isVisible());
-        QVERIFY(s.Opts->isVisible());
-        Click(s.Opts); // does nothing
-        QVERIFY(s.Opts->isVisible());
-        QVERIFY(!g.p->form7->isVisible());
+        Press(s.moreHead, QPoint(5, 5)); // the other head takes over
+        QCOMPARE(s.fileHead->tag, 0);
+        QCOMPARE(s.moreHead->tag, 1);
+        QVERIFY(!s.newGameItem->isVisible());
+        QVERIFY(s.optionsItem->isVisible());
+        Click(s.optionsItem); // does nothing
+        QVERIFY(s.optionsItem->isVisible());
+        QVERIFY(!g.p->box->isVisible());
 
-        Enter(s.File); // hovering the other head switches without a click
-        QCOMPARE(s.File->tag, 1);
-        QCOMPARE(s.More->tag, 0);
-        QVERIFY(s.Hang->isVisible() && !s.Score->isVisible());
+        Enter(s.fileHead); // hovering the other head switches without a click
+        QCOMPARE(s.fileHead->tag, 1);
+        QCOMPARE(s.moreHead->tag, 0);
+        QVERIFY(s.hangFriendItem->isVisible() && !s.highScoreItem->isVisible());
 
-        Press(s.ImageBesilo, QPoint(70, 80));
-        QCOMPARE(s.File->tag, 0);
-        QVERIFY(!s.Hang->isVisible());
+        Press(s.gallows, QPoint(70, 80));
+        QCOMPARE(s.fileHead->tag, 0);
+        QVERIFY(!s.hangFriendItem->isVisible());
 
-        Press(s.More, QPoint(5, 5));
-        Press(s.Label1, QPoint(300, 10));
-        QCOMPARE(s.More->tag, 0);
+        Press(s.moreHead, QPoint(5, 5));
+        Press(s.wordLabel, QPoint(300, 10));
+        QCOMPARE(s.moreHead->tag, 0);
 
-        Press(s.File, QPoint(5, 5));
-        Press(s.File, QPoint(5, 5)); // a press on an open head closes it
-        QCOMPARE(s.File->tag, 0);
-        Enter(s.File);
-        QVERIFY(SamePicture(s.File->picture(), heads.frame(7)));
-        Leave(s.File);
-        QVERIFY(SamePicture(s.File->picture(), heads.frame(6)));
+        Press(s.fileHead, QPoint(5, 5));
+        Press(s.fileHead, QPoint(5, 5)); // a press on an open head closes it
+        QCOMPARE(s.fileHead->tag, 0);
+        Enter(s.fileHead);
+        QVERIFY(SamePicture(s.fileHead->picture(), heads.frame(7)));
+        Leave(s.fileHead);
+        QVERIFY(SamePicture(s.fileHead->picture(), heads.frame(6)));
 
         // Below the title strip only the left button closes the menus.
-        Press(s.File, QPoint(5, 5));
-        Press(s.Image0, QPoint(400, 250), Qt::RightButton);
-        QCOMPARE(s.File->tag, 1);
-        Press(s.Image0, QPoint(400, 250));
-        QCOMPARE(s.File->tag, 0);
+        Press(s.fileHead, QPoint(5, 5));
+        Press(s.background, QPoint(400, 250), Qt::RightButton);
+        QCOMPARE(s.fileHead->tag, 1);
+        Press(s.background, QPoint(400, 250));
+        QCOMPARE(s.fileHead->tag, 0);
     }
 
     // Dragging by the title strip moves the screen and stores the place that
@@ -776,20 +776,20 @@ private slots:
         Game g;
         QVERIFY(g.start());
         QVERIFY(g.play("cat"));
-        TForm2& s = g.play();
+        PlayScreen& s = g.play();
         const QPoint start = s.pos();
-        QTest::mousePress(s.Image0, Qt::LeftButton, Qt::NoModifier, QPoint(300, 25));
+        QTest::mousePress(s.background, Qt::LeftButton, Qt::NoModifier, QPoint(300, 25));
         QMouseEvent move(QEvent::MouseMove, QPointF(340, 45),
-                         s.Image0->mapToGlobal(QPointF(340, 45)), Qt::NoButton, Qt::LeftButton,
+                         s.background->mapToGlobal(QPointF(340, 45)), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
-        QApplication::sendEvent(s.Image0, &move);
-        QTest::mouseRelease(s.Image0, Qt::LeftButton, Qt::NoModifier, QPoint(340, 45));
+        QApplication::sendEvent(s.background, &move);
+        QTest::mouseRelease(s.background, Qt::LeftButton, Qt::NoModifier, QPoint(340, 45));
         QTRY_COMPARE(s.pos(), start + QPoint(40, 20));
         QCOMPARE(QPoint(g.p->windowPos.Left, g.p->windowPos.Top), s.pos());
 
-        QTest::mousePress(s.Image0, Qt::LeftButton, Qt::NoModifier, QPoint(300, 26));
+        QTest::mousePress(s.background, Qt::LeftButton, Qt::NoModifier, QPoint(300, 26));
         QVERIFY(!s.dragging());
-        QTest::mouseRelease(s.Image0, Qt::LeftButton, Qt::NoModifier, QPoint(300, 26));
+        QTest::mouseRelease(s.background, Qt::LeftButton, Qt::NoModifier, QPoint(300, 26));
 
         QVERIFY(g.guessAll("cat"));
         QTRY_COMPARE(g.end().pos(), s.pos());

@@ -2,11 +2,11 @@
 // time), its notices, its window chrome and the start of a game.
 #include "support/ui_harness.h"
 
-#include "app/Main.h"
-#include "dialogs/Options.h"
-#include "dialogs/Unit7.h"
-#include "game/Play.h"
-#include "scores/End.h"
+#include "app/main_menu.h"
+#include "dialogs/message_box.h"
+#include "dialogs/options_screen.h"
+#include "game/play_screen.h"
+#include "scores/end_screen.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/tray_icon.h"
@@ -69,22 +69,22 @@ private slots:
         Harness h(DefaultOptions(language.constData(), rule.constData(), passwordChar.constData()));
         Program& p = h.create();
         // Move the menu away from its place so that placing it can be seen.
-        p.form1->move(10, 10);
+        p.menu->move(10, 10);
         h.start();
-        QTRY_VERIFY(p.form1->isVisible());
+        QTRY_VERIFY(p.menu->isVisible());
         QTest::qWait(200);
         if (notice) {
-            QTRY_VERIFY(p.form7->isVisible());
-            QCOMPARE(p.form7->Label1->text(), Unsolvable);
-            QCOMPARE(p.form7->code(), std::string("terminate1"));
-            QVERIFY(!p.form1->isEnabled());
+            QTRY_VERIFY(p.box->isVisible());
+            QCOMPARE(p.box->textLabel->text(), Unsolvable);
+            QCOMPARE(p.box->code(), std::string("terminate1"));
+            QVERIFY(!p.menu->isEnabled());
         } else {
-            QVERIFY(!p.form7->isVisible());
+            QVERIFY(!p.box->isVisible());
         }
         if (placed)
-            QTRY_COMPARE(p.form1->pos(), QPoint(150, 100));
+            QTRY_COMPARE(p.menu->pos(), QPoint(150, 100));
         else
-            QCOMPARE(p.form1->pos(), QPoint(10, 10));
+            QCOMPARE(p.menu->pos(), QPoint(10, 10));
     }
 
     void closeOfTheUnusableNoticeEndsInOrder() {
@@ -94,10 +94,10 @@ private slots:
         Harness h(bytes);
         Program& p = h.create();
         h.start();
-        QTRY_VERIFY(p.form7->isVisible());
-        QCOMPARE(p.form7->Label1->text(), Unsolvable);
-        QVERIFY(WaitActive(p.form7));
-        QTest::keyClick(p.form7->Edit1, Qt::Key_Escape);
+        QTRY_VERIFY(p.box->isVisible());
+        QCOMPARE(p.box->textLabel->text(), Unsolvable);
+        QVERIFY(WaitActive(p.box));
+        QTest::keyClick(p.box->keyCatcher, Qt::Key_Escape);
         QCOMPARE(h.endCode, std::optional<int>(0));
         QCOMPARE(h.read("Options.ini"), std::optional<std::string>(bytes));
     }
@@ -106,11 +106,11 @@ private slots:
         Harness h("");
         Program& p = h.create();
         h.start();
-        QTRY_VERIFY(p.form7->isVisible());
-        QCOMPARE(p.form7->Label1->text(), QStringLiteral("Missing file \"Options.ini\"!"));
-        QCOMPARE(p.form7->pos(), QPoint(300, 250));
-        QVERIFY(WaitActive(p.form7));
-        QTest::keyClick(p.form7->Edit1, Qt::Key_Return);
+        QTRY_VERIFY(p.box->isVisible());
+        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Missing file \"Options.ini\"!"));
+        QCOMPARE(p.box->pos(), QPoint(300, 250));
+        QVERIFY(WaitActive(p.box));
+        QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
         QCOMPARE(h.endCode, std::optional<int>(0));
         QVERIFY(!h.exists("Options.ini"));
     }
@@ -132,79 +132,79 @@ private slots:
         Harness h(DefaultOptions("2", "3", "#"));
         Program& p = h.create();
         h.start();
-        QTRY_VERIFY(WaitActive(p.form1));
-        QCOMPARE(p.form1->language(), Language::Bulgarian);
-        QVERIFY(p.form3->RadioButton2->isChecked());
-        QVERIFY(p.form3->CheckBox3->isChecked());
-        QVERIFY(!p.form3->CheckBox1->isChecked());
-        QCOMPARE(p.form3->Edit1->text(), QStringLiteral("#"));
-        QCOMPARE(p.form1->Image12->hint(), QString::fromUtf8("Затвори"));
-        QCOMPARE(p.form1->Image10->hint(), QString::fromUtf8("Скрий"));
+        QTRY_VERIFY(WaitActive(p.menu));
+        QCOMPARE(p.menu->language(), Language::Bulgarian);
+        QVERIFY(p.options->bulgarianButton->isChecked());
+        QVERIFY(p.options->hideRepeatsBox->isChecked());
+        QVERIFY(!p.options->showRepeatsBox->isChecked());
+        QCOMPARE(p.options->passwordCharField->text(), QStringLiteral("#"));
+        QCOMPARE(p.menu->closeImage->hint(), QString::fromUtf8("Затвори"));
+        QCOMPARE(p.menu->trayImage->hint(), QString::fromUtf8("Скрий"));
 
         // The file changes; the next activation follows it.
         h.write("Options.ini", DefaultOptions("1", "2", "*", MarkerRunning));
-        p.form1->hide();
+        p.menu->hide();
         QTest::qWait(300);
-        p.form1->showActive();
-        QTRY_COMPARE(p.form1->language(), Language::English);
-        QCOMPARE(p.form1->Image10->hint(), QStringLiteral("Minimize to SysTry"));
-        QVERIFY(p.form3->CheckBox2->isChecked());
+        p.menu->showActive();
+        QTRY_COMPARE(p.menu->language(), Language::English);
+        QCOMPARE(p.menu->trayImage->hint(), QStringLiteral("Minimize to SysTry"));
+        QVERIFY(p.options->hideRepeatsNoMistakeBox->isChecked());
     }
 
     void dragByTheTitleStripMovesTheWindowAndTheNextScreens() {
         Harness h;
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
-        auto* bg = p.form1->Image1;
+        QVERIFY(WaitActive(p.menu));
+        auto* bg = p.menu->background;
         // A press below the strip does not drag, but its release still stores the place.
         QTest::mousePress(bg, Qt::LeftButton, {}, QPoint(300, 26));
-        QVERIFY(!p.form1->dragging());
+        QVERIFY(!p.menu->dragging());
         QTest::mouseRelease(bg, Qt::LeftButton, {}, QPoint(300, 26));
         QTest::mousePress(bg, Qt::RightButton, {}, QPoint(300, 25));
-        QVERIFY(p.form1->dragging());
+        QVERIFY(p.menu->dragging());
         QTest::mouseRelease(bg, Qt::RightButton, {}, QPoint(300, 25));
 
-        const QPoint start = p.form1->pos();
+        const QPoint start = p.menu->pos();
         QTest::mousePress(bg, Qt::LeftButton, {}, QPoint(300, 10));
         QMouseEvent move(QEvent::MouseMove, QPointF(340, 40),
-                         QPointF(p.form1->mapToGlobal(QPoint(340, 40))), Qt::NoButton,
+                         QPointF(p.menu->mapToGlobal(QPoint(340, 40))), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(bg, &move);
-        QTRY_COMPARE(p.form1->pos(), start + QPoint(40, 30));
+        QTRY_COMPARE(p.menu->pos(), start + QPoint(40, 30));
         QTest::mouseRelease(bg, Qt::LeftButton, {}, QPoint(340, 40));
         QCOMPARE(p.windowPos.Left, start.x() + 40);
         QCOMPARE(p.windowPos.Top, start.y() + 30);
 
         // The next activation places the menu where it was left.
-        p.form1->move(0, 0);
-        p.form1->hide();
+        p.menu->move(0, 0);
+        p.menu->hide();
         QTest::qWait(300);
-        p.form1->showActive();
-        QTRY_COMPARE(p.form1->pos(), start + QPoint(40, 30));
+        p.menu->showActive();
+        QTRY_COMPARE(p.menu->pos(), start + QPoint(40, 30));
     }
 
     void trayImageNeverStrandsTheWindow() {
         Harness h;
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
-        const QPoint place = p.form1->pos();
-        Click(p.form1->Image10);
+        QVERIFY(WaitActive(p.menu));
+        const QPoint place = p.menu->pos();
+        Click(p.menu->trayImage);
         if (ui::TrayIcon::Available()) {
-            QTRY_VERIFY(!p.form1->isVisible());
-            QVERIFY(p.form1->TrayIcon1->isShown());
+            QTRY_VERIFY(!p.menu->isVisible());
+            QVERIFY(p.menu->trayIcon->isShown());
         } else {
             // Without a notification area the menu goes to the taskbar instead.
-            QTRY_VERIFY(p.form1->isMinimized());
-            p.form1->showNormal();
-            p.form1->TrayIcon1->show();
-            p.form1->hide();
+            QTRY_VERIFY(p.menu->isMinimized());
+            p.menu->showNormal();
+            p.menu->trayIcon->show();
+            p.menu->hide();
         }
-        emit p.form1->TrayIcon1->restoreRequested(); // a double click on the icon
-        QTRY_VERIFY(p.form1->isVisible());
-        QVERIFY(!p.form1->TrayIcon1->isShown());
-        QTRY_COMPARE(p.form1->pos(), place);
+        emit p.menu->trayIcon->restoreRequested(); // a double click on the icon
+        QTRY_VERIFY(p.menu->isVisible());
+        QVERIFY(!p.menu->trayIcon->isShown());
+        QTRY_COMPARE(p.menu->pos(), place);
     }
 
     void offlineNewGameAsksForANameOnceAndHandsOver() {
@@ -212,30 +212,30 @@ private slots:
         h.writeWords("Words1.zunt", {"apple", "house", "river"});
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
+        QVERIFY(WaitActive(p.menu));
         p.AccountCheckDone = true;
         p.session.PlayerName = OfflineUserName;
-        Click(p.form1->NewG);
-        QVERIFY(p.form1->Edit1->isVisible());
-        QVERIFY(p.form1->Image9->isVisible());
-        QCOMPARE(p.form1->Edit1->echoMode(), QLineEdit::Normal);
-        p.form1->Edit1->setFocus();
-        QTest::keyClicks(p.form1->Edit1, "Ann");
-        QTest::keyClick(p.form1->Edit1, Qt::Key_Return);
-        QTRY_VERIFY(p.form2->isVisible());
-        QVERIFY(!p.form1->isVisible());
+        Click(p.menu->newGameImage);
+        QVERIFY(p.menu->entryField->isVisible());
+        QVERIFY(p.menu->enterImage->isVisible());
+        QCOMPARE(p.menu->entryField->echoMode(), QLineEdit::Normal);
+        p.menu->entryField->setFocus();
+        QTest::keyClicks(p.menu->entryField, "Ann");
+        QTest::keyClick(p.menu->entryField, Qt::Key_Return);
+        QTRY_VERIFY(p.play->isVisible());
+        QVERIFY(!p.menu->isVisible());
         QCOMPARE(p.session.PlayerName, Bytes("Ann"));
         QCOMPARE(p.RemainingWords, 2);
         QVERIFY(!p.PendingWord.empty());
 
         // Back at the main menu, New Game starts at once with the same name.
-        QVERIFY(WaitActive(p.form2));
-        p.form2->hide();
-        p.form1->showActive();
-        QVERIFY(WaitActive(p.form1));
-        Click(p.form1->NewG);
-        QTRY_VERIFY(p.form2->isVisible());
-        QVERIFY(!p.form1->Edit1->isVisible());
+        QVERIFY(WaitActive(p.play));
+        p.play->hide();
+        p.menu->showActive();
+        QVERIFY(WaitActive(p.menu));
+        Click(p.menu->newGameImage);
+        QTRY_VERIFY(p.play->isVisible());
+        QVERIFY(!p.menu->entryField->isVisible());
         QCOMPARE(p.session.PlayerName, Bytes("Ann"));
     }
 
@@ -244,14 +244,14 @@ private slots:
         h.writeWords("Words1.zunt", {"apple"});
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
+        QVERIFY(WaitActive(p.menu));
         p.AccountCheckDone = true;
         p.session.PlayerName = OfflineUserName;
-        Click(p.form1->NewG);
-        p.form1->Edit1->setText("a$^$b");
-        Click(p.form1->Image9);
-        QTRY_VERIFY(p.form7->isVisible());
-        QCOMPARE(p.form7->Label1->text(), QStringLiteral("Illegal usage of string \"$^$\"!"));
+        Click(p.menu->newGameImage);
+        p.menu->entryField->setText("a$^$b");
+        Click(p.menu->enterImage);
+        QTRY_VERIFY(p.box->isVisible());
+        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Illegal usage of string \"$^$\"!"));
         QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
     }
 
@@ -280,23 +280,23 @@ private slots:
         Harness h(DefaultOptions(language.constData(), "1", "\xB8")); // ё masks
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
-        Click(p.form1->Hang);
-        QVERIFY(p.form1->Edit1->isVisible());
-        QTRY_VERIFY(p.form1->Edit1->hasFocus());
-        TypeText(p.form1->Edit1, typed);
-        QCOMPARE(p.form1->Edit1->displayText(), QString(typed.size(), QChar(0x0451)));
-        QTest::keyClick(p.form1->Edit1, Qt::Key_Return);
+        QVERIFY(WaitActive(p.menu));
+        Click(p.menu->hangFriendImage);
+        QVERIFY(p.menu->entryField->isVisible());
+        QTRY_VERIFY(p.menu->entryField->hasFocus());
+        TypeText(p.menu->entryField, typed);
+        QCOMPARE(p.menu->entryField->displayText(), QString(typed.size(), QChar(0x0451)));
+        QTest::keyClick(p.menu->entryField, Qt::Key_Return);
         if (passes) {
-            QTRY_VERIFY(p.form2->isVisible());
+            QTRY_VERIFY(p.play->isVisible());
             QCOMPARE(QByteArray::fromStdString(p.PendingWord), handedOver);
             QCOMPARE(p.entryMode, EntryMode::SecretWord);
         } else {
-            QTRY_VERIFY(p.form7->isVisible());
-            QVERIFY(p.form7->Label1->text().startsWith(
+            QTRY_VERIFY(p.box->isVisible());
+            QVERIFY(p.box->textLabel->text().startsWith(
                 language == "1" ? QStringLiteral("Illegal Character used!")
                                 : QString::fromUtf8("Използван е непозволен символ!")));
-            QVERIFY(!p.form2->isVisible());
+            QVERIFY(!p.play->isVisible());
         }
     }
 
@@ -304,21 +304,21 @@ private slots:
         Harness h;
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
-        p.form1->hide();
-        p.form4->showActive();
-        QVERIFY(WaitActive(p.form4));
+        QVERIFY(WaitActive(p.menu));
+        p.menu->hide();
+        p.end->showActive();
+        QVERIFY(WaitActive(p.end));
         // The message box's "return from the end screen, then Hang a Friend".
-        p.form1->show();
-        p.form4->hide();
-        p.form1->HangClick();
-        QVERIFY(WaitActive(p.form1));
+        p.menu->show();
+        p.end->hide();
+        p.menu->onHangFriendClicked();
+        QVERIFY(WaitActive(p.menu));
         QTest::qWait(300);
         QCOMPARE(p.entryMode, EntryMode::SecretWord);
-        QVERIFY(p.form1->Edit1->isVisible());
-        QTest::keyClicks(p.form1->Edit1, "cat");
-        QTest::keyClick(p.form1->Edit1, Qt::Key_Return);
-        QTRY_VERIFY(p.form2->isVisible());
+        QVERIFY(p.menu->entryField->isVisible());
+        QTest::keyClicks(p.menu->entryField, "cat");
+        QTest::keyClick(p.menu->entryField, Qt::Key_Return);
+        QTRY_VERIFY(p.play->isVisible());
         QCOMPARE(p.PendingWord, Bytes("cat"));
     }
 
@@ -326,31 +326,31 @@ private slots:
         Harness h;
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
-        Click(p.form1->Hang);
-        QTest::keyClicks(p.form1->Edit1, "abc");
+        QVERIFY(WaitActive(p.menu));
+        Click(p.menu->hangFriendImage);
+        QTest::keyClicks(p.menu->entryField, "abc");
         // Another activation puts the menu back to no entry mode.
-        p.form1->hide();
+        p.menu->hide();
         QTest::qWait(300);
-        p.form1->showActive();
-        QVERIFY(WaitActive(p.form1));
-        p.form1->Edit1->setText("abc");
-        p.form1->Image9Click();
+        p.menu->showActive();
+        QVERIFY(WaitActive(p.menu));
+        p.menu->entryField->setText("abc");
+        p.menu->onEnterClicked();
         QTest::qWait(100);
-        QVERIFY(!p.form2->isVisible());
-        QVERIFY(p.form1->isVisible());
+        QVERIFY(!p.play->isVisible());
+        QVERIFY(p.menu->isVisible());
     }
 
     void missingWordListIsReported() {
         Harness h;
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
+        QVERIFY(WaitActive(p.menu));
         p.AccountCheckDone = true;
         p.session.PlayerName = "Ann";
-        Click(p.form1->NewG);
-        QTRY_VERIFY(p.form7->isVisible());
-        QCOMPARE(p.form7->Label1->text(), QStringLiteral("Missing file \"Words1.zunt\"!"));
+        Click(p.menu->newGameImage);
+        QTRY_VERIFY(p.box->isVisible());
+        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Missing file \"Words1.zunt\"!"));
         QCOMPARE(p.session.Points, 0.0f);
     }
 
@@ -359,13 +359,13 @@ private slots:
         h.write("Words1.zunt", "ZZ\r\n");
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.form1));
+        QVERIFY(WaitActive(p.menu));
         p.AccountCheckDone = true;
         p.session.PlayerName = "Ann";
-        Click(p.form1->NewG);
-        QTRY_VERIFY(p.form7->isVisible());
-        QVERIFY(p.form7->Label1->text().contains("damaged"));
-        QVERIFY(!p.form2->isVisible());
+        Click(p.menu->newGameImage);
+        QTRY_VERIFY(p.box->isVisible());
+        QVERIFY(p.box->textLabel->text().contains("damaged"));
+        QVERIFY(!p.play->isVisible());
     }
 };
 

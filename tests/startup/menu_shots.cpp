@@ -2,10 +2,10 @@
 // test): run-under-x menu_shots OUTPUT_FOLDER.
 #include "support/ui_harness.h"
 
-#include "app/Main.h"
-#include "dialogs/About.h"
-#include "dialogs/Options.h"
-#include "dialogs/Unit7.h"
+#include "app/main_menu.h"
+#include "dialogs/about_screen.h"
+#include "dialogs/message_box.h"
+#include "dialogs/options_screen.h"
 #include "toolkit/picture_image.h"
 
 #include <QLineEdit>
@@ -38,28 +38,28 @@ int main(int argc, char** argv) {
         Harness h(DefaultOptions(lang));
         Program& p = h.create();
         h.start();
-        WaitActive(p.form1);
+        WaitActive(p.menu);
         p.AccountCheckDone = true;
         p.session.PlayerName = OfflineUserName;
-        Save(p.form1, out + "/menu-" + tag + ".png");
-        QTest::mouseMove(p.form1->Hang);
-        Save(p.form1, out + "/menu-hover-" + tag + ".png");
-        p.form1->NewGClick();
-        p.form1->Edit1->setText(lang[0] == '1' ? "Ann" : QString::fromUtf8("Мария"));
-        QTest::mouseMove(p.form1->Image9);
-        Save(p.form1, out + "/menu-entry-" + tag + ".png");
-        p.form1->RaiseNotice(MainNotice::SiteUnreachable);
+        Save(p.menu, out + "/menu-" + tag + ".png");
+        QTest::mouseMove(p.menu->hangFriendImage);
+        Save(p.menu, out + "/menu-hover-" + tag + ".png");
+        p.menu->onNewGameClicked();
+        p.menu->entryField->setText(lang[0] == '1' ? "Ann" : QString::fromUtf8("Мария"));
+        QTest::mouseMove(p.menu->enterImage);
+        Save(p.menu, out + "/menu-entry-" + tag + ".png");
+        p.menu->RaiseNotice(MainNotice::SiteUnreachable);
         SaveScreen(out + "/menu-notice-" + tag + ".png");
-        p.form7->hide();
-        p.form1->setEnabled(true);
-        p.form1->OptsClick();
-        WaitActive(p.form3);
-        Save(p.form3, out + "/options-" + tag + ".png");
-        p.form3->hide();
-        p.form1->AboutClick();
-        WaitActive(p.form6);
-        Save(p.form6, out + "/about-" + tag + ".png");
-        p.form6->hide();
+        p.box->hide();
+        p.menu->setEnabled(true);
+        p.menu->onOptionsClicked();
+        WaitActive(p.options);
+        Save(p.options, out + "/options-" + tag + ".png");
+        p.options->hide();
+        p.menu->onAboutClicked();
+        WaitActive(p.about);
+        Save(p.about, out + "/about-" + tag + ".png");
+        p.about->hide();
     }
     return 0;
 }

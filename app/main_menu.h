@@ -27,10 +27,10 @@ enum class MainNotice : int {
     SiteUnreachable = 6,
 };
 
-class TForm1 : public ui::BorderlessForm {
+class MainMenu : public ui::BorderlessForm {
     Q_OBJECT
 public:
-    explicit TForm1(Program& program);
+    explicit MainMenu(Program& program);
 
     Language language() const { return language_; }
 
@@ -43,46 +43,46 @@ public:
     void SetPasswordChar(std::uint8_t c);
 
     // Handlers
-    void FormCreate();
-    void FormActivate(); // ApplySettings
-    void NewGClick();
-    void HangClick();
-    void OptsClick();
-    void ScoreClick();
-    void AboutClick();
-    void ExitClick();
-    void Image9Click();
-    void Image10Click(); // hide to the tray
-    void Image11Click(); // minimise the program
-    void Image12Click(); // close
-    void TrayIcon1DblClick();
-    void WebBrowser1DownloadComplete();
-    void WebBrowser1NavigateError();
+    void CreationStep();
+    void RunActivation(); // ApplySettings
+    void onNewGameClicked();
+    void onHangFriendClicked();
+    void onOptionsClicked();
+    void onHighScoreClicked();
+    void onAboutClicked();
+    void onExitClicked();
+    void onEnterClicked();
+    void onToTrayClicked();
+    void onMinimiseClicked();
+    void onCloseClicked();
+    void onRestoreRequested();
+    void onAccountPageLoaded();
+    void onAccountCheckFailed();
 
     // Controls
-    ui::PictureImage* Image1 = nullptr;  // background
-    ui::PictureImage* Image21 = nullptr; // line along the top edge
-    ui::PictureImage* Image10 = nullptr; // to tray
-    ui::PictureImage* Image11 = nullptr; // minimise
-    ui::PictureImage* Image12 = nullptr; // close
-    ui::PictureImage* NewG = nullptr;
-    ui::PictureImage* Hang = nullptr;
-    ui::PictureImage* Opts = nullptr;
-    ui::PictureImage* Score = nullptr;
-    ui::PictureImage* About = nullptr;
-    ui::PictureImage* Exit = nullptr;
-    ui::PictureImage* Image9 = nullptr; // Enter
-    QLineEdit* Edit1 = nullptr;         // entry field
-    ui::WebView* WebBrowser1 = nullptr;
-    ui::TrayIcon* TrayIcon1 = nullptr;
-    ui::TitleButtons* titles_ = nullptr;
+    ui::PictureImage* background = nullptr;
+    ui::PictureImage* topLine = nullptr; // line along the top edge
+    ui::PictureImage* trayImage = nullptr;
+    ui::PictureImage* minimiseImage = nullptr;
+    ui::PictureImage* closeImage = nullptr;
+    ui::PictureImage* newGameImage = nullptr;
+    ui::PictureImage* hangFriendImage = nullptr;
+    ui::PictureImage* optionsImage = nullptr;
+    ui::PictureImage* highScoreImage = nullptr;
+    ui::PictureImage* aboutImage = nullptr;
+    ui::PictureImage* exitImage = nullptr;
+    ui::PictureImage* enterImage = nullptr;
+    QLineEdit* entryField = nullptr;
+    ui::WebView* accountView = nullptr;
+    ui::TrayIcon* trayIcon = nullptr;
+    ui::TitleButtons* titleButtons_ = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
 private:
-    void OnActivated();
+    void onActivated();
     // A game started right after the menu is shown (by the message box's
     // answers) finds the activation done: its steps run first, and the
     // window manager's later activation of the same showing is not repeated.

@@ -1,14 +1,14 @@
-#include "app/Main.h"
+#include "app/main_menu.h"
 
 #include "app/account.h"
 #include "app/program.h"
 #include "app/settings_file.h"
 #include "app/word_draw.h"
-#include "dialogs/About.h"
-#include "dialogs/Options.h"
-#include "dialogs/Unit7.h"
+#include "dialogs/about_screen.h"
 #include "dialogs/command_table.h"
-#include "game/Play.h"
+#include "dialogs/message_box.h"
+#include "dialogs/options_screen.h"
+#include "game/play_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
@@ -65,23 +65,26 @@ public:
     QChar mask = QLatin1Char('*');
 };
 
-TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), program_(program) {
+MainMenu::MainMenu(Program& program)
+    : BorderlessForm("MainMenu", "Form1", QSize(680, 512)), program_(program) {
     // The settings file first: a refused second copy builds nothing.
-    FormCreate();
+    CreationStep();
     if (program_.refused())
         return;
-    Image1 = new ui::PictureImage(this, "Image1", QRect(0, 0, 680, 512));
-    Image1->copyFrame(ui::ImageList::Get("MainBackground"), 0);
-    Image21 = new ui::PictureImage(this, "Image21", QRect(0, 0, 680, 1));
-    Image21->copyFrame(ui::ImageList::Get("Line"), 0);
-    Image21->setMouseTransparent(true);
-    titles_ = new ui::TitleButtons(this, 593, "Image10", "Image11", "Image12");
-    Image10 = titles_->tray;
-    Image11 = titles_->minimise;
-    Image12 = titles_->close;
+    background = new ui::PictureImage(this, "background", QRect(0, 0, 680, 512));
+    background->copyFrame(ui::ImageList::Get("MainBackground"), 0);
+    topLine = new ui::PictureImage(this, "topLine", QRect(0, 0, 680, 1));
+    topLine->copyFrame(ui::ImageList::Get("Line"), 0);
+    topLine->setMouseTransparent(true);
+    titleButtons_ = new ui::TitleButtons(this, 593);
+    trayImage = titleButtons_->tray;
+    minimiseImage = titleButtons_->minimise;
+    closeImage = titleButtons_->close;
 
-    const char* names[] = {"NewG", "Hang", "Opts", "Score", "About", "Exit"};
-    ui::PictureImage** buttons[] = {&NewG, &Hang, &Opts, &Score, &About, &Exit};
+    const char* names[] = {"newGameImage",   "hangFriendImage", "optionsImage",
+                           "highScoreImage", "aboutImage",      "exitImage"};
+    ui::PictureImage** buttons[] = {&newGameImage,   &hangFriendImage, &optionsImage,
+                                    &highScoreImage, &aboutImage,      &exitImage};
     for (int k = 0; k < 6; ++k) {
         auto* b = new ui::PictureImage(this, names[k], QRect(56, 99 + 33 * k, 135, 33));
         b->setCursor(Qt::PointingHandCursor);
@@ -97,51 +100,50 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
                          (language_ == Language::Bulgarian ? 12 : 0) + 2 * k);
         });
     }
-    connect(NewG, &ui::PictureImage::clicked, this, &TForm1::NewGClick);
-    connect(Hang, &ui::PictureImage::clicked, this, &TForm1::HangClick);
-    connect(Opts, &ui::PictureImage::clicked, this, &TForm1::OptsClick);
-    connect(Score, &ui::PictureImage::clicked, this, &TForm1::ScoreClick);
-    connect(About, &ui::PictureImage::clicked, this, &TForm1::AboutClick);
-    connect(Exit, &ui::PictureImage::clicked, this, &TForm1::ExitClick);
+    connect(newGameImage, &ui::PictureImage::clicked, this, &MainMenu::onNewGameClicked);
+    connect(hangFriendImage, &ui::PictureImage::clicked, this, &MainMenu::onHangFriendClicked);
+    connect(optionsImage, &ui::PictureImage::clicked, this, &MainMenu::onOptionsClicked);
+    connect(highScoreImage, &ui::PictureImage::clicked, this, &MainMenu::onHighScoreClicked);
+    connect(aboutImage, &ui::PictureImage::clicked, this, &MainMenu::onAboutClicked);
+    connect(exitImage, &ui::PictureImage::clicked, this, &MainMenu::onExitClicked);
 
-    Image9 = new ui::PictureImage(this, "Image9", QRect(256, 228, 139, 32));
-    Image9->setCursor(Qt::PointingHandCursor);
-    Image9->hide();
+    enterImage = new ui::PictureImage(this, "enterImage", QRect(256, 228, 139, 32));
+    enterImage->setCursor(Qt::PointingHandCursor);
+    enterImage->hide();
     auto enterFrame = [this](int state) {
-        Image9->clearPicture();
-        Image9->copyFrame(ui::ImageList::Get("MainEnter"),
-                          (language_ == Language::Bulgarian ? 3 : 0) + state);
+        enterImage->clearPicture();
+        enterImage->copyFrame(ui::ImageList::Get("MainEnter"),
+                              (language_ == Language::Bulgarian ? 3 : 0) + state);
     };
-    connect(Image9, &ui::PictureImage::mouseEnter, this, [enterFrame] { enterFrame(1); });
-    connect(Image9, &ui::PictureImage::mouseLeave, this, [enterFrame] { enterFrame(0); });
-    connect(Image9, &ui::PictureImage::mouseDown, this, [enterFrame] { enterFrame(2); });
-    connect(Image9, &ui::PictureImage::clicked, this, &TForm1::Image9Click);
+    connect(enterImage, &ui::PictureImage::mouseEnter, this, [enterFrame] { enterFrame(1); });
+    connect(enterImage, &ui::PictureImage::mouseLeave, this, [enterFrame] { enterFrame(0); });
+    connect(enterImage, &ui::PictureImage::mouseDown, this, [enterFrame] { enterFrame(2); });
+    connect(enterImage, &ui::PictureImage::clicked, this, &MainMenu::onEnterClicked);
 
-    connect(Image10, &ui::PictureImage::clicked, this, &TForm1::Image10Click);
-    connect(Image11, &ui::PictureImage::clicked, this, &TForm1::Image11Click);
-    connect(Image12, &ui::PictureImage::clicked, this, &TForm1::Image12Click);
+    connect(trayImage, &ui::PictureImage::clicked, this, &MainMenu::onToTrayClicked);
+    connect(minimiseImage, &ui::PictureImage::clicked, this, &MainMenu::onMinimiseClicked);
+    connect(closeImage, &ui::PictureImage::clicked, this, &MainMenu::onCloseClicked);
 
     // Dragging by the title strip, with any mouse button.
-    connect(Image1, &ui::PictureImage::mouseDown, this,
+    connect(background, &ui::PictureImage::mouseDown, this,
             [this](Qt::MouseButton, QPoint pos, QPoint global) {
                 if (pos.y() < TitleStripHeight)
                     startDrag(global);
             });
-    connect(Image1, &ui::PictureImage::mouseMove, this,
+    connect(background, &ui::PictureImage::mouseMove, this,
             [this](QPoint, QPoint global) { dragTo(global); });
-    connect(Image1, &ui::PictureImage::mouseUp, this, [this](Qt::MouseButton, QPoint, QPoint) {
+    connect(background, &ui::PictureImage::mouseUp, this, [this](Qt::MouseButton, QPoint, QPoint) {
         endDrag();
         program_.windowPos = {left(), top()};
     });
 
-    WebBrowser1 = new ui::WebView(this, "WebBrowser1", QRect(800, 26, 710, 512));
-    connect(WebBrowser1, &ui::WebView::downloadComplete, this,
-            &TForm1::WebBrowser1DownloadComplete);
-    connect(WebBrowser1, &ui::WebView::navigateError, this, &TForm1::WebBrowser1NavigateError);
+    accountView = new ui::WebView(this, "accountView", QRect(800, 26, 710, 512));
+    connect(accountView, &ui::WebView::downloadComplete, this, &MainMenu::onAccountPageLoaded);
+    connect(accountView, &ui::WebView::navigateError, this, &MainMenu::onAccountCheckFailed);
 
-    TrayIcon1 = new ui::TrayIcon(this);
-    connect(TrayIcon1, &ui::TrayIcon::restoreRequested, this, &TForm1::TrayIcon1DblClick);
-    connect(TrayIcon1, &ui::TrayIcon::exitRequested, this, [this] { program_.OrderlyExit(); });
+    trayIcon = new ui::TrayIcon(this);
+    connect(trayIcon, &ui::TrayIcon::restoreRequested, this, &MainMenu::onRestoreRequested);
+    connect(trayIcon, &ui::TrayIcon::exitRequested, this, [this] { program_.OrderlyExit(); });
 
     // The first frame shows the menu in the language of the settings file
     // (the activation applies the file again). The entry field, the one
@@ -149,15 +151,15 @@ TForm1::TForm1(Program& program) : BorderlessForm("TForm1", QSize(680, 512)), pr
     LoadPictures(program_.SettingsLines.size() >= 2 && program_.SettingsLines[1] == "2"
                      ? Language::Bulgarian
                      : Language::English);
-    for (ui::PictureImage* image : {Image1, Image21, Image10, NewG})
+    for (ui::PictureImage* image : {background, topLine, trayImage, newGameImage})
         image->picture();
     winId();
 
-    Image9->raise();
-    connect(this, &BorderlessForm::activated, this, &TForm1::OnActivated);
+    enterImage->raise();
+    connect(this, &BorderlessForm::activated, this, &MainMenu::onActivated);
 }
 
-void TForm1::FormCreate() {
+void MainMenu::CreationStep() {
     program_.windowPos = WindowPos{};
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
     auto lines = ReadSettingsLines(program_.file(SettingsFileName));
@@ -192,41 +194,41 @@ void TForm1::FormCreate() {
         throw std::runtime_error("Options.ini could not be written: " + w.error);
 }
 
-void TForm1::showEvent(QShowEvent* e) {
+void MainMenu::showEvent(QShowEvent* e) {
     BorderlessForm::showEvent(e);
     activatedSinceShown_ = false;
 }
 
-void TForm1::hideEvent(QHideEvent* e) {
+void MainMenu::hideEvent(QHideEvent* e) {
     BorderlessForm::hideEvent(e);
     skipNextActivation_ = false;
 }
 
-void TForm1::CreateEntryField() {
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Edit1->setGeometry(264, 170, 121, 26);
-    Edit1->setMaxLength(40);
-    Edit1->setFocusPolicy(Qt::ClickFocus);
-    Edit1->setToolTip(QString());
-    Edit1->setFont(ui::LabelFont(15));
-    ui::StyleField(Edit1);
+void MainMenu::CreateEntryField() {
+    entryField = new QLineEdit(this);
+    entryField->setObjectName("entryField");
+    entryField->setGeometry(264, 170, 121, 26);
+    entryField->setMaxLength(40);
+    entryField->setFocusPolicy(Qt::ClickFocus);
+    entryField->setToolTip(QString());
+    entryField->setFont(ui::LabelFont(15));
+    ui::StyleField(entryField);
     passwordStyle_ = new PasswordStyle;
-    passwordStyle_->setParent(Edit1);
-    Edit1->setStyle(passwordStyle_);
-    Edit1->hide();
-    connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::Image9Click); // Edit1KeyDown: Enter
-    Image9->raise();
+    passwordStyle_->setParent(entryField);
+    entryField->setStyle(passwordStyle_);
+    entryField->hide();
+    connect(entryField, &QLineEdit::returnPressed, this, &MainMenu::onEnterClicked);
+    enterImage->raise();
 }
 
-void TForm1::ScreensCreated() {
+void MainMenu::ScreensCreated() {
     if (activationWaiting_ && isActiveWindow()) {
         activationWaiting_ = false;
-        FormActivate();
+        RunActivation();
     }
 }
 
-void TForm1::OnActivated() {
+void MainMenu::onActivated() {
     // The settings are applied to the other screens, and the notices need
     // the message box: an activation before they exist waits for them.
     if (!program_.screensCreated()) {
@@ -237,17 +239,17 @@ void TForm1::OnActivated() {
         skipNextActivation_ = false;
         return;
     }
-    FormActivate();
+    RunActivation();
 }
 
-void TForm1::EnsureActivated() {
+void MainMenu::EnsureActivated() {
     if (!isVisible() || activatedSinceShown_)
         return;
-    FormActivate();
+    RunActivation();
     skipNextActivation_ = true;
 }
 
-void TForm1::FormActivate() {
+void MainMenu::RunActivation() {
     activatedSinceShown_ = true;
     if (creationNotice_) {
         MainNotice kind = *creationNotice_;
@@ -257,7 +259,7 @@ void TForm1::FormActivate() {
     ApplySettings();
 }
 
-void TForm1::ApplySettings() {
+void MainMenu::ApplySettings() {
     if (!program_.AccountCheckDone)
         StartAccountCheck();
     const auto file = program_.file(SettingsFileName);
@@ -272,124 +274,125 @@ void TForm1::ApplySettings() {
         return;
     }
     language_ = check.settings.Language;
-    titles_->Reset(language_);
-    program_.form3->setLanguage(check.settings.Language);
+    titleButtons_->Reset(language_);
+    program_.options->setLanguage(check.settings.Language);
     if (check.ruleInvalid)
         RaiseNotice(MainNotice::SettingsUnusable);
     else
-        program_.form3->setEdgeLetterRule(check.settings.EdgeLetterRule);
-    program_.form3->setPasswordChar(check.settings.PasswordChar);
+        program_.options->setEdgeLetterRule(check.settings.EdgeLetterRule);
+    program_.options->setPasswordChar(check.settings.PasswordChar);
     program_.entryMode = EntryMode::None;
-    Edit1->clear();
+    entryField->clear();
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
-    Image9->raise();
+    enterImage->raise();
     LoadPictures(language_);
 }
 
-ui::PictureImage* TForm1::menuButton(int k) const {
-    ui::PictureImage* const buttons[] = {NewG, Hang, Opts, Score, About, Exit};
+ui::PictureImage* MainMenu::menuButton(int k) const {
+    ui::PictureImage* const buttons[] = {newGameImage,   hangFriendImage, optionsImage,
+                                         highScoreImage, aboutImage,      exitImage};
     return buttons[k];
 }
 
-void TForm1::LoadPictures(Language language) {
+void MainMenu::LoadPictures(Language language) {
     const int base = language == Language::Bulgarian ? 12 : 0;
     for (int k = 0; k < 6; ++k) {
         menuButton(k)->clearPicture();
         menuButton(k)->copyFrame(ui::ImageList::Get("MainMenu"), base + 2 * k);
     }
-    Image9->clearPicture();
-    Image9->copyFrame(ui::ImageList::Get("MainEnter"), language == Language::Bulgarian ? 3 : 0);
-    titles_->Reset(language);
+    enterImage->clearPicture();
+    enterImage->copyFrame(ui::ImageList::Get("MainEnter"), language == Language::Bulgarian ? 3 : 0);
+    titleButtons_->Reset(language);
 }
 
-void TForm1::RaiseNotice(MainNotice kind) {
+void MainMenu::RaiseNotice(MainNotice kind) {
     NoticeText n = NoticeFor(kind);
     RaiseText(BoxTextBytes(n.text, language_), n.code);
 }
 
-void TForm1::RaiseText(const Bytes& text, const char* code) {
-    program_.form7->RaiseMessageBox(text, code, this, 150, 150, {this});
+void MainMenu::RaiseText(const Bytes& text, const char* code) {
+    program_.box->RaiseMessageBox(text, code, this, 150, 150, {this});
 }
 
-void TForm1::SetPasswordChar(std::uint8_t c) {
+void MainMenu::SetPasswordChar(std::uint8_t c) {
     passwordStyle_->mask = ui::FromCp1251Byte(c).at(0);
     // The field reads its mask from the style when the style changes.
     QEvent styleChange(QEvent::StyleChange);
-    QApplication::sendEvent(Edit1, &styleChange);
+    QApplication::sendEvent(entryField, &styleChange);
 }
 
 // The account check: the site's login page over the menu until the web view
 // arrives at the user page, whose ninth line holds the account name.
-void TForm1::StartAccountCheck() {
-    WebBrowser1->setLeft(0);
-    WebBrowser1->area()->raise();
-    WebBrowser1->navigate(
+void MainMenu::StartAccountCheck() {
+    accountView->setLeft(0);
+    accountView->area()->raise();
+    accountView->navigate(
         QString::fromStdString(LoginUrl(program_.build().SiteBaseUrl.toStdString())));
 }
 
-void TForm1::WebBrowser1DownloadComplete() {
+void MainMenu::onAccountPageLoaded() {
     if (program_.AccountCheckDone) {
-        WebBrowser1->setLeft(800);
+        accountView->setLeft(800);
         return;
     }
     const QString userUrl =
         QString::fromStdString(UserUrl(program_.build().SiteBaseUrl.toStdString()));
-    if (WebBrowser1->currentUrl() != userUrl || readingPage_)
+    if (accountView->currentUrl() != userUrl || readingPage_)
         return;
-    WebBrowser1->stop();
+    accountView->stop();
     readingPage_ = true;
-    WebBrowser1->pageBytes([this](QByteArray bytes) {
+    accountView->pageBytes([this](QByteArray bytes) {
         readingPage_ = false;
         if (program_.AccountCheckDone)
             return; // a navigation error came first
         program_.session.PlayerName =
             ReadAccountName(SplitPage(Bytes(bytes.constData(), static_cast<size_t>(bytes.size()))));
         program_.AccountCheckDone = true;
-        WebBrowser1->setLeft(800);
+        accountView->setLeft(800);
     });
 }
 
-void TForm1::WebBrowser1NavigateError() {
+void MainMenu::onAccountCheckFailed() {
     program_.AccountCheckDone = true;
     program_.session.PlayerName = OfflineUserName;
     RaiseNotice(MainNotice::SiteUnreachable);
 }
 
-void TForm1::NewGClick() {
+void MainMenu::onNewGameClicked() {
     EnsureActivated();
-    Edit1->clear();
-    Edit1->setEchoMode(QLineEdit::Normal);
+    entryField->clear();
+    entryField->setEchoMode(QLineEdit::Normal);
     if (program_.session.PlayerName == OfflineUserName) {
-        Edit1->show();
-        Image9->show();
+        entryField->show();
+        enterImage->show();
     } else {
-        Edit1->setText(ui::FromCp1251(program_.session.PlayerName));
+        entryField->setText(ui::FromCp1251(program_.session.PlayerName));
     }
     program_.entryMode = EntryMode::PlayerName;
-    Image9Click();
+    onEnterClicked();
 }
 
-void TForm1::HangClick() {
+void MainMenu::onHangFriendClicked() {
     EnsureActivated();
-    Edit1->clear();
-    Edit1->show();
-    Image9->show();
-    Edit1->setEchoMode(QLineEdit::Password);
-    if (auto* pw = program_.form3->Edit1; !pw->text().isEmpty())
+    entryField->clear();
+    entryField->show();
+    enterImage->show();
+    entryField->setEchoMode(QLineEdit::Password);
+    if (auto* pw = program_.options->passwordCharField; !pw->text().isEmpty())
         SetPasswordChar(static_cast<std::uint8_t>(ui::ToCp1251(pw->text().left(1))[0]));
     program_.entryMode = EntryMode::SecretWord;
-    Edit1->setFocus(Qt::OtherFocusReason);
+    entryField->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::Image9Click() {
-    if (Edit1->text().isEmpty())
+void MainMenu::onEnterClicked() {
+    if (entryField->text().isEmpty())
         return;
     // The menu was activated again while the field was shown: nothing to confirm.
     if (program_.entryMode == EntryMode::None)
         return;
-    Edit1->hide();
-    Image9->hide();
-    const Bytes t = ui::ToCp1251(Edit1->text());
+    entryField->hide();
+    enterImage->hide();
+    const Bytes t = ui::ToCp1251(entryField->text());
     if (program_.entryMode == EntryMode::PlayerName) {
         if (ContainsDelimiter(t)) {
             RaiseNotice(MainNotice::NameHasDelimiter);
@@ -420,7 +423,7 @@ void TForm1::Image9Click() {
     } else {
         SecretWordCheck check = CheckSecretWord(t, language_);
         if (language_ == Language::Bulgarian)
-            Edit1->setText(ui::FromCp1251(check.word));
+            entryField->setText(ui::FromCp1251(check.word));
         if (!check.ok) {
             RaiseNotice(MainNotice::IllegalCharacter);
             return;
@@ -431,44 +434,43 @@ void TForm1::Image9Click() {
 }
 
 // The play screen takes over: its clock starts from zero.
-void TForm1::HandOver() {
+void MainMenu::HandOver() {
     program_.round.ElapsedSeconds = 0;
-    if (auto* clock = program_.form2->findChild<QLabel*>("Label2"))
-        clock->setText("00:00");
-    program_.form2->showActive();
+    program_.play->clockLabel->setText("00:00");
+    program_.play->showActive();
     hide();
 }
 
-void TForm1::OptsClick() {
-    program_.form3->Open(this);
+void MainMenu::onOptionsClicked() {
+    program_.options->Open(this);
 }
 
-void TForm1::ScoreClick() {
+void MainMenu::onHighScoreClicked() {
     // The high-score screen opens here once it is built.
 }
 
-void TForm1::AboutClick() {
-    program_.form6->Open(this, language_);
+void MainMenu::onAboutClicked() {
+    program_.about->Open(this, language_);
 }
 
-void TForm1::ExitClick() {
+void MainMenu::onExitClicked() {
     program_.OrderlyExit();
 }
 
-void TForm1::Image12Click() {
+void MainMenu::onCloseClicked() {
     program_.OrderlyExit();
 }
 
-void TForm1::Image10Click() {
-    ui::HideToTray(this, TrayIcon1);
+void MainMenu::onToTrayClicked() {
+    ui::HideToTray(this, trayIcon);
 }
 
-void TForm1::Image11Click() {
+void MainMenu::onMinimiseClicked() {
     ui::MinimiseProgram();
 }
 
-void TForm1::TrayIcon1DblClick() {
-    ui::RestoreFromTray(this, TrayIcon1);
+void MainMenu::onRestoreRequested() {
+    ui::RestoreFromTray(this, trayIcon);
 }
 
 } // namespace zunt

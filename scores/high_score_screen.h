@@ -7,10 +7,10 @@ namespace zunt {
 
 class Program;
 
-class TForm5 : public ui::BorderlessForm {
+class HighScoreScreen : public ui::BorderlessForm {
     Q_OBJECT
 public:
-    explicit TForm5(Program& program);
+    explicit HighScoreScreen(Program& program);
 
     // Releases the run-time rows of the table and clears RowsExist.
     void ReleaseRows();

@@ -19,10 +19,10 @@ class PictureImage;
 class EventLabel;
 } // namespace ui
 
-class TForm3 : public ui::BorderlessForm {
+class OptionsScreen : public ui::BorderlessForm {
     Q_OBJECT
 public:
-    explicit TForm3(Program& program);
+    explicit OptionsScreen(Program& program);
 
     // The settings as the controls hold them. Language is empty until the
     // settings are first applied; the rule is the first checked box.
@@ -39,30 +39,30 @@ public:
     void Open(const QWidget* opener);
 
     // Handlers
-    void FormActivate();
-    void Image2Click(); // Save
-    void Image3Click(); // Cancel
+    void onActivated();
+    void onSaveClicked();
+    void onCancelClicked();
     // Raises the "F3" notice: kind 1 for an empty field, 2 for a letter or digit.
     void PasswordCharNotice(int kind);
 
-    ui::PictureImage* Image1 = nullptr; // background
-    ui::PictureImage* Image2 = nullptr; // Save ("O K")
-    ui::PictureImage* Image3 = nullptr; // Cancel
-    ui::EventLabel* Label14 = nullptr;  // title; drags the window
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QCheckBox* CheckBox3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
+    ui::PictureImage* background = nullptr;
+    ui::PictureImage* saveImage = nullptr; // Save ("O K")
+    ui::PictureImage* cancelImage = nullptr;
+    ui::EventLabel* titleLabel = nullptr; // title; drags the window
+    QLabel* englishLabel = nullptr;
+    QLabel* bulgarianLabel = nullptr;
+    QLabel* ruleLabel = nullptr;
+    QLabel* showRepeatsLabel = nullptr;
+    QLabel* hideRepeatsNoMistakeLabel = nullptr;
+    QLabel* hideRepeatsLabel = nullptr;
+    QLabel* passwordCharLabel = nullptr;
+    QLabel* languageLabel = nullptr;
+    QRadioButton* englishButton = nullptr;
+    QRadioButton* bulgarianButton = nullptr;
+    QCheckBox* showRepeatsBox = nullptr;
+    QCheckBox* hideRepeatsNoMistakeBox = nullptr;
+    QCheckBox* hideRepeatsBox = nullptr;
+    QLineEdit* passwordCharField = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override; // FormKeyPress

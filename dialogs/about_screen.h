@@ -15,10 +15,10 @@ class EventLabel;
 class KeyCatcher;
 } // namespace ui
 
-class TForm6 : public ui::BorderlessForm {
+class AboutScreen : public ui::BorderlessForm {
     Q_OBJECT
 public:
-    explicit TForm6(Program& program);
+    explicit AboutScreen(Program& program);
 
     // The openers of the main menu, the play screen and the end screen, each
     // with its own copy of the language. A visible screen only comes to the
@@ -30,30 +30,30 @@ public:
     Logo logo() const { return logo_; }
 
     // Handlers
-    void FormActivate();
-    void Image2MouseEnter(); // logo switch
-    void Image2Click();
-    void Label6Click();
-    void Label10Click();
-    void Image3Click(); // Close
-    void Edit1KeyPress(unsigned char key);
+    void onActivated();
+    void onLogoEntered(); // logo switch
+    void onLogoClicked();
+    void onDesignerLinkClicked();
+    void onFeedbackLinkClicked();
+    void onCloseClicked();
+    void onKeyPressed(unsigned char key);
 
-    ui::PictureImage* Image1 = nullptr; // background
-    ui::PictureImage* Image2 = nullptr; // logo
-    ui::PictureImage* Image3 = nullptr; // Close
-    ui::EventLabel* Label1 = nullptr;   // title; drags the window
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    ui::EventLabel* Label6 = nullptr; // the designer's link
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    ui::EventLabel* Label10 = nullptr; // the feedback link
-    QLabel* Label11 = nullptr;
-    QLabel* Label12 = nullptr;
-    ui::KeyCatcher* Edit1 = nullptr;
+    ui::PictureImage* background = nullptr;
+    ui::PictureImage* logoImage = nullptr;
+    ui::PictureImage* closeImage = nullptr;
+    ui::EventLabel* titleLabel = nullptr; // title; drags the window
+    QLabel* nameLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* makerLabel = nullptr;
+    QLabel* designByLabel = nullptr;
+    ui::EventLabel* designerLink = nullptr; // the designer's link
+    QLabel* codedByLabel = nullptr;
+    QLabel* coderLabel = nullptr;
+    QLabel* feedbackLabel = nullptr;
+    ui::EventLabel* feedbackLink = nullptr;
+    QLabel* thanksLabel = nullptr;
+    QLabel* thankedLabel = nullptr;
+    ui::KeyCatcher* keyCatcher = nullptr;
 
 private:
     void SetCloseFrame(int english, int bulgarian);

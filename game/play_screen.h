@@ -1,11 +1,12 @@
 #pragma once
 // The play screen: the gallows, the masked word, the clock, the letter
-// keyboards, the File and More menus and the title-bar images. Also the
+// keyboards, the fileHead and moreHead menus and the title-bar images. Also the
 // drop-down menus and title-bar images that the end-of-round screen shares.
 #include "core/types.h"
 #include "game/round.h"
 #include "toolkit/borderless_form.h"
 
+#include <array>
 #include <functional>
 
 class QTimer;
@@ -22,8 +23,8 @@ class TrayIcon;
 class TitleButtons;
 } // namespace ui
 
-// The File and More drop-down menus of a large screen, made of pictures:
-// heads File (8,3) and More (75,3), each with a top edge, three items and a
+// The fileHead and moreHead drop-down menus of a large screen, made of pictures:
+// heads fileHead (8,3) and moreHead (75,3), each with a top edge, three items and a
 // bottom edge. The tag of a head is 1 while its menu is open.
 class ScreenMenus : public QObject {
     Q_OBJECT
@@ -46,32 +47,32 @@ public:
     // Keeps the menus above every other control of the screen.
     void raise();
 
-    ui::PictureImage* File = nullptr;
-    ui::PictureImage* More = nullptr;
-    ui::PictureImage* FileStart = nullptr;
-    ui::PictureImage* NewG = nullptr;
-    ui::PictureImage* Hang = nullptr;
-    ui::PictureImage* Exit = nullptr;
-    ui::PictureImage* FileEnd = nullptr;
-    ui::PictureImage* MoreStart = nullptr;
-    ui::PictureImage* Score = nullptr;
-    ui::PictureImage* Opts = nullptr;
-    ui::PictureImage* About = nullptr;
-    ui::PictureImage* MoreEnd = nullptr;
+    ui::PictureImage* fileHead = nullptr;
+    ui::PictureImage* moreHead = nullptr;
+    ui::PictureImage* fileTopEdge = nullptr;
+    ui::PictureImage* newGameItem = nullptr;
+    ui::PictureImage* hangFriendItem = nullptr;
+    ui::PictureImage* exitItem = nullptr;
+    ui::PictureImage* fileBottomEdge = nullptr;
+    ui::PictureImage* moreTopEdge = nullptr;
+    ui::PictureImage* highScoreItem = nullptr;
+    ui::PictureImage* optionsItem = nullptr;
+    ui::PictureImage* aboutItem = nullptr;
+    ui::PictureImage* moreBottomEdge = nullptr;
 
 signals:
     void newGameClicked();
-    void hangClicked();
+    void hangFriendClicked();
     void exitClicked();
-    void scoreClicked();
+    void highScoreClicked();
     void aboutClicked();
 
 private:
     void headPicture(ui::PictureImage* head, int state); // 0 normal, 1 hover, 2 open
-    void FileMouseDown();
-    void MoreMouseDown();
-    void FileMouseEnter();
-    void MoreMouseEnter();
+    void onFileHeadPressed();
+    void onMoreHeadPressed();
+    void onFileHeadEntered();
+    void onMoreHeadEntered();
     int base() const;
 
     std::function<Language()> language_;
@@ -79,28 +80,28 @@ private:
 
 // The three title-bar images of a large screen: to tray, minimise, close.
 
-class TForm2 : public ui::BorderlessForm, private RoundObserver {
+class PlayScreen : public ui::BorderlessForm, private RoundObserver {
     Q_OBJECT
 public:
-    explicit TForm2(Program& program);
+    explicit PlayScreen(Program& program);
 
     enum class LeaveKind { Close, NewGame, TwoPlayerGame };
 
     // Handlers
-    void FormActivate();
-    void Timer1Timer();
+    void onActivated();
+    void onClockTick();
     void ConfirmLeave(LeaveKind kind);
-    void LetterClick(std::uint8_t letter);
-    void Edit1KeyPress(unsigned char key);
-    void Image1Click(); // minimise
-    void Image2Click(); // close
-    void Image3Click(); // hide to the tray
-    void TrayIcon1DblClick();
-    void NewGClick();
-    void HangClick();
-    void ExitClick();
-    void ScoreClick();
-    void AboutClick();
+    void onLetterClicked(std::uint8_t letter);
+    void onKeyPressed(unsigned char key);
+    void onMinimiseClicked();
+    void onCloseClicked();
+    void onToTrayClicked();
+    void onRestoreRequested();
+    void onNewGameClicked();
+    void onHangFriendClicked();
+    void onExitClicked();
+    void onHighScoreClicked();
+    void onAboutClicked();
 
     Keyboards& keyboards() const { return *keyboards_; }
     ScreenMenus& menus() const { return *menus_; }
@@ -109,37 +110,34 @@ public:
     bool roundPending() const { return roundPending_; }
 
     // Controls
-    ui::PictureImage* Image0 = nullptr;  // background
-    ui::PictureImage* BorderU = nullptr; // line along the top edge
-    ui::PictureImage* ImageBesilo = nullptr;
-    ui::EventLabel* Label1 = nullptr;   // masked word
-    ui::EventLabel* Label2 = nullptr;   // clock
-    ui::PictureImage* Image1 = nullptr; // minimise
-    ui::PictureImage* Image2 = nullptr; // close
-    ui::PictureImage* Image3 = nullptr; // to tray
-    ui::PictureImage* File = nullptr;
-    ui::PictureImage* More = nullptr;
-    ui::PictureImage* NewG = nullptr;
-    ui::PictureImage* Hang = nullptr;
-    ui::PictureImage* Exit = nullptr;
-    ui::PictureImage* Score = nullptr;
-    ui::PictureImage* Opts = nullptr;
-    ui::PictureImage* About = nullptr;
-    QWidget* ToolBar1 = nullptr;
-    QWidget* ToolBar2 = nullptr;
-    QWidget* ToolBar3 = nullptr;
-    QWidget* ToolBar4 = nullptr;
-    QWidget* ToolBar5 = nullptr;
-    ui::KeyCatcher* Edit1 = nullptr;
-    ui::TrayIcon* TrayIcon1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    ui::PictureImage* background = nullptr;
+    ui::PictureImage* topLine = nullptr; // line along the top edge
+    ui::PictureImage* gallows = nullptr;
+    ui::EventLabel* wordLabel = nullptr; // masked word
+    ui::EventLabel* clockLabel = nullptr;
+    ui::PictureImage* minimiseImage = nullptr;
+    ui::PictureImage* closeImage = nullptr;
+    ui::PictureImage* trayImage = nullptr;
+    ui::PictureImage* fileHead = nullptr;
+    ui::PictureImage* moreHead = nullptr;
+    ui::PictureImage* newGameItem = nullptr;
+    ui::PictureImage* hangFriendItem = nullptr;
+    ui::PictureImage* exitItem = nullptr;
+    ui::PictureImage* highScoreItem = nullptr;
+    ui::PictureImage* optionsItem = nullptr;
+    ui::PictureImage* aboutItem = nullptr;
+    // The five letter bars: two English, then three Bulgarian.
+    std::array<QWidget*, 5> letterBars{};
+    ui::KeyCatcher* keyCatcher = nullptr;
+    ui::TrayIcon* trayIcon = nullptr;
+    QTimer* clockTimer = nullptr;
 
 protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
     void SetUpRound();
-    void Background(Qt::MouseButton button, QPoint pos, QPoint global);
+    void onBackgroundPressed(Qt::MouseButton button, QPoint pos, QPoint global);
     EdgeLetterRule rule() const;
 
     // RoundObserver
@@ -154,7 +152,7 @@ private:
     Program& program_;
     Keyboards* keyboards_ = nullptr;
     ScreenMenus* menus_ = nullptr;
-    ui::TitleButtons* title_ = nullptr;
+    ui::TitleButtons* titleButtons_ = nullptr;
     bool roundPending_ = true;
     bool toTray_ = false;
 };

@@ -21,10 +21,10 @@ class KeyCatcher;
 class WebView;
 } // namespace ui
 
-class TForm7 : public ui::BorderlessForm {
+class MessageBox : public ui::BorderlessForm {
     Q_OBJECT
 public:
-    explicit TForm7(Program& program);
+    explicit MessageBox(Program& program);
 
     // Sets the text and the code, the raiser mark when given, places the box
     // at the raiser's left + dx and top + dy, shows it and disables the screens.
@@ -38,24 +38,24 @@ public:
 
     MessageBoxState state() const { return state_; }
 
-    void Image1Click(); // Yes
-    void Image2Click(); // No
-    void Image3Click(); // Close
+    void onYesClicked();
+    void onNoClicked();
+    void onCloseClicked();
     // The page of the upload request has finished loading, whatever it says.
-    void WebBrowser1DocumentComplete();
+    void onUploadPageLoaded();
 
-    ui::PictureImage* Image0 = nullptr; // background; its tag is the raiser mark
-    ui::PictureImage* Image1 = nullptr; // Yes
-    ui::PictureImage* Image2 = nullptr; // No
-    ui::PictureImage* Image3 = nullptr; // Close
-    QLabel* Label1 = nullptr;
-    ui::KeyCatcher* Edit1 = nullptr;
-    ui::WebView* WebBrowser1 = nullptr; // outside the visible area; the upload only
+    ui::PictureImage* background = nullptr; // background; its tag is the raiser mark
+    ui::PictureImage* yesImage = nullptr;
+    ui::PictureImage* noImage = nullptr;
+    ui::PictureImage* closeImage = nullptr;
+    QLabel* textLabel = nullptr;
+    ui::KeyCatcher* keyCatcher = nullptr;
+    ui::WebView* uploadView = nullptr; // outside the visible area; the upload only
 
 private:
-    void FormActivate();
-    void FormDeactivate();
-    void Edit1KeyPress(unsigned char key);
+    void onActivated();
+    void onDeactivated();
+    void onKeyPressed(unsigned char key);
     int languageBase(int english, int bulgarian) const;
     void Answer(BoxButton button);
     void Carry(BoxAction action);

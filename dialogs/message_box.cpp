@@ -1,12 +1,11 @@
-#include "dialogs/Unit7.h"
+#include "dialogs/message_box.h"
 
-#include "app/Main.h"
 #include "app/program.h"
-#include "dialogs/Options.h"
+#include "dialogs/options_screen.h"
 #include "dialogs/upload_url.h"
-#include "game/Play.h"
-#include "scores/End.h"
-#include "scores/Score.h"
+#include "game/play_screen.h"
+#include "scores/end_screen.h"
+#include "scores/high_score_screen.h"
 #include "scores/highscore.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
@@ -26,28 +25,29 @@ namespace {
 const char* const Buttons = "BoxButtons";
 } // namespace
 
-TForm7::TForm7(Program& program) : BorderlessForm("TForm7", QSize(389, 259)), program_(program) {
-    Image0 = new ui::PictureImage(this, "Image0", QRect(0, 0, 389, 259));
-    Image0->copyFrame(ui::ImageList::Get("BoxBackground"), 0);
-    auto* right = new ui::PictureImage(this, "Image4", QRect(387, 0, 2, 259));
+MessageBox::MessageBox(Program& program)
+    : BorderlessForm("MessageBox", "Form7", QSize(389, 259)), program_(program) {
+    background = new ui::PictureImage(this, "background", QRect(0, 0, 389, 259));
+    background->copyFrame(ui::ImageList::Get("BoxBackground"), 0);
+    auto* right = new ui::PictureImage(this, "rightEdge", QRect(387, 0, 2, 259));
     right->copyFrame(ui::ImageList::Get("Line"), 0);
     right->setMouseTransparent(true);
-    auto* bottom = new ui::PictureImage(this, "Image5", QRect(0, 257, 389, 2));
+    auto* bottom = new ui::PictureImage(this, "bottomEdge", QRect(0, 257, 389, 2));
     bottom->copyFrame(ui::ImageList::Get("Line"), 0);
     bottom->setMouseTransparent(true);
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(0, 100, 392, 69);
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setWordWrap(false);
-    Label1->setFont(ui::LabelFont(13, true));
-    ui::SetInk(Label1);
+    textLabel = new QLabel(this);
+    textLabel->setObjectName("textLabel");
+    textLabel->setGeometry(0, 100, 392, 69);
+    textLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    textLabel->setWordWrap(false);
+    textLabel->setFont(ui::LabelFont(13, true));
+    ui::SetInk(textLabel);
 
-    Image1 = new ui::PictureImage(this, "Image1", QRect(38, 191, 139, 32));
-    Image2 = new ui::PictureImage(this, "Image2", QRect(216, 191, 139, 32));
-    Image3 = new ui::PictureImage(this, "Image3", QRect(128, 191, 139, 32));
-    for (auto* b : {Image1, Image2, Image3})
+    yesImage = new ui::PictureImage(this, "yesImage", QRect(38, 191, 139, 32));
+    noImage = new ui::PictureImage(this, "noImage", QRect(216, 191, 139, 32));
+    closeImage = new ui::PictureImage(this, "closeImage", QRect(128, 191, 139, 32));
+    for (auto* b : {yesImage, noImage, closeImage})
         b->setCursor(Qt::PointingHandCursor);
 
     const auto& list = ui::ImageList::Get(Buttons);
@@ -55,7 +55,7 @@ TForm7::TForm7(Program& program) : BorderlessForm("TForm7", QSize(389, 259)), pr
         ui::PictureImage* image;
         int english, bulgarian;
     };
-    for (Frames f : {Frames{Image1, 0, 12}, Frames{Image2, 3, 15}, Frames{Image3, 6, 9}}) {
+    for (Frames f : {Frames{yesImage, 0, 12}, Frames{noImage, 3, 15}, Frames{closeImage, 6, 9}}) {
         connect(f.image, &ui::PictureImage::mouseEnter, this, [this, f, &list] {
             f.image->copyFrame(list, languageBase(f.english, f.bulgarian) + 1);
         });
@@ -66,30 +66,29 @@ TForm7::TForm7(Program& program) : BorderlessForm("TForm7", QSize(389, 259)), pr
             f.image->copyFrame(list, languageBase(f.english, f.bulgarian) + 2);
         });
     }
-    connect(Image1, &ui::PictureImage::clicked, this, &TForm7::Image1Click);
-    connect(Image2, &ui::PictureImage::clicked, this, &TForm7::Image2Click);
-    connect(Image3, &ui::PictureImage::clicked, this, &TForm7::Image3Click);
+    connect(yesImage, &ui::PictureImage::clicked, this, &MessageBox::onYesClicked);
+    connect(noImage, &ui::PictureImage::clicked, this, &MessageBox::onNoClicked);
+    connect(closeImage, &ui::PictureImage::clicked, this, &MessageBox::onCloseClicked);
 
-    Edit1 = new ui::KeyCatcher(this, "Edit1", QPoint(700, 232));
-    connect(Edit1, &ui::KeyCatcher::keyPress, this, &TForm7::Edit1KeyPress);
+    keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(700, 232));
+    connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &MessageBox::onKeyPressed);
 
-    WebBrowser1 = new ui::WebView(this, "WebBrowser1", QRect(8, 301, 441, 220));
-    connect(WebBrowser1, &ui::WebView::documentComplete, this,
-            &TForm7::WebBrowser1DocumentComplete);
+    uploadView = new ui::WebView(this, "uploadView", QRect(8, 301, 441, 220));
+    connect(uploadView, &ui::WebView::documentComplete, this, &MessageBox::onUploadPageLoaded);
 
-    connect(this, &BorderlessForm::activated, this, &TForm7::FormActivate);
-    connect(this, &BorderlessForm::deactivated, this, &TForm7::FormDeactivate);
+    connect(this, &BorderlessForm::activated, this, &MessageBox::onActivated);
+    connect(this, &BorderlessForm::deactivated, this, &MessageBox::onDeactivated);
 }
 
-int TForm7::languageBase(int english, int bulgarian) const {
+int MessageBox::languageBase(int english, int bulgarian) const {
     return language_ == Language::Bulgarian ? bulgarian : english;
 }
 
-Bytes TForm7::text() const {
-    return ui::ToCp1251(Label1->text());
+Bytes MessageBox::text() const {
+    return ui::ToCp1251(textLabel->text());
 }
 
-void TForm7::setText(const Bytes& text) {
+void MessageBox::setText(const Bytes& text) {
     const QString shown = ui::FromCp1251(text);
     // The longest line stays clear of the box's edges: a long one is set a
     // little smaller.
@@ -102,18 +101,18 @@ void TForm7::setText(const Bytes& text) {
     };
     while (font.pixelSize() > 10 && widest(font) > width() - 16)
         font.setPixelSize(font.pixelSize() - 1);
-    Label1->setFont(font);
-    Label1->setText(shown);
+    textLabel->setFont(font);
+    textLabel->setText(shown);
 }
 
-void TForm7::RaiseMessageBox(const Bytes& text, const std::string& code, const QWidget* raiser,
-                             int dx, int dy, std::initializer_list<QWidget*> disable,
-                             std::optional<int> raiserMark) {
+void MessageBox::RaiseMessageBox(const Bytes& text, const std::string& code, const QWidget* raiser,
+                                 int dx, int dy, std::initializer_list<QWidget*> disable,
+                                 std::optional<int> raiserMark) {
     setText(text);
     code_ = code;
     uploadStarted_ = false;
     if (raiserMark)
-        Image0->tag = *raiserMark;
+        background->tag = *raiserMark;
     placeAt(raiser->x() + dx, raiser->y() + dy);
     // A box that is up already keeps the buttons of its earlier code: it is
     // not activated again.
@@ -125,57 +124,57 @@ void TForm7::RaiseMessageBox(const Bytes& text, const std::string& code, const Q
         w->setEnabled(false);
 }
 
-void TForm7::FormActivate() {
-    Edit1->setFocus(Qt::ActiveWindowFocusReason);
+void MessageBox::onActivated() {
+    keyCatcher->setFocus(Qt::ActiveWindowFocusReason);
     state_ = MessageBoxState::Asking;
-    Image1->clearPicture();
-    Image2->clearPicture();
-    Image3->clearPicture();
+    yesImage->clearPicture();
+    noImage->clearPicture();
+    closeImage->clearPicture();
     if (auto l = program_.CurrentLanguage())
         language_ = *l;
     const auto& list = ui::ImageList::Get(Buttons);
-    Image1->copyFrame(list, languageBase(0, 12));
-    Image2->copyFrame(list, languageBase(3, 15));
-    Image3->copyFrame(list, languageBase(6, 9));
+    yesImage->copyFrame(list, languageBase(0, 12));
+    noImage->copyFrame(list, languageBase(3, 15));
+    closeImage->copyFrame(list, languageBase(6, 9));
     // A code outside the table leaves the buttons as they are.
     if (auto shown = ButtonsForCode(code_)) {
-        Image1->setVisible(shown->yes);
-        Image2->setVisible(shown->no);
-        Image3->setVisible(shown->close);
+        yesImage->setVisible(shown->yes);
+        noImage->setVisible(shown->no);
+        closeImage->setVisible(shown->close);
     }
 }
 
-void TForm7::FormDeactivate() {
+void MessageBox::onDeactivated() {
     // Only another window of this program resets the box; a look at another
     // program's window (the active window is then none of ours) does not.
     if (!QApplication::activeWindow())
         return;
     state_ = MessageBoxState::Asking;
-    Image0->tag = 0;
+    background->tag = 0;
 }
 
-void TForm7::Edit1KeyPress(unsigned char key) {
-    if (auto button = ButtonForKey(key, !Image3->isHidden()))
+void MessageBox::onKeyPressed(unsigned char key) {
+    if (auto button = ButtonForKey(key, !closeImage->isHidden()))
         Answer(*button);
 }
 
-void TForm7::Image1Click() {
+void MessageBox::onYesClicked() {
     Answer(BoxButton::Yes);
 }
 
-void TForm7::Image2Click() {
+void MessageBox::onNoClicked() {
     Answer(BoxButton::No);
 }
 
-void TForm7::Image3Click() {
+void MessageBox::onCloseClicked() {
     Answer(BoxButton::Close);
 }
 
-void TForm7::Answer(BoxButton button) {
+void MessageBox::Answer(BoxButton button) {
     BoxContext ctx;
     ctx.state = state_;
     ctx.hasOnlineAccount = program_.HasOnlineAccount();
-    ctx.raiserMark = Image0->tag;
+    ctx.raiserMark = background->tag;
     ctx.uploadStarted = uploadStarted_;
     ctx.twoPlayerGame = program_.entryMode == EntryMode::SecretWord;
     for (BoxAction action : CommandActions(code_, button, ctx)) {
@@ -186,7 +185,7 @@ void TForm7::Answer(BoxButton button) {
     }
 }
 
-void TForm7::Carry(BoxAction action) {
+void MessageBox::Carry(BoxAction action) {
     switch (action) {
     case BoxAction::EndProgramWithoutWriting:
         program_.EndWithoutWriting();
@@ -195,49 +194,49 @@ void TForm7::Carry(BoxAction action) {
         program_.OrderlyExit();
         break;
     case BoxAction::AppendGame:
-        program_.form4->Edit1Exit();
+        program_.end->AppendGame();
         break;
     case BoxAction::ReturnFromPlay:
-        program_.form1->showActive();
-        program_.form2->setEnabled(true);
-        program_.form2->hide();
+        program_.ShowMainMenu();
+        program_.play->setEnabled(true);
+        program_.play->hide();
         hide();
         break;
     case BoxAction::ReturnFromEnd:
-        program_.form1->showActive();
-        program_.form4->setEnabled(true);
-        program_.form4->hide();
+        program_.ShowMainMenu();
+        program_.end->setEnabled(true);
+        program_.end->hide();
         hide();
         break;
-    case BoxAction::NewGClick:
-        program_.form1->NewGClick();
+    case BoxAction::StartNewGame:
+        program_.MenuNewGame();
         break;
-    case BoxAction::HangClick:
-        program_.form1->HangClick();
+    case BoxAction::StartHangFriend:
+        program_.MenuHangFriend();
         break;
     case BoxAction::EnableMain:
-        program_.form1->setEnabled(true);
+        program_.mainWindow()->setEnabled(true);
         break;
     case BoxAction::EnablePlay:
-        program_.form2->setEnabled(true);
+        program_.play->setEnabled(true);
         break;
     case BoxAction::EnableEnd:
-        program_.form4->setEnabled(true);
+        program_.end->setEnabled(true);
         break;
     case BoxAction::EnableOptions:
-        program_.form3->setEnabled(true);
+        program_.options->setEnabled(true);
         break;
     case BoxAction::EnableScore:
-        program_.form5->setEnabled(true);
+        program_.highScores->setEnabled(true);
         break;
     case BoxAction::FrontScore:
-        program_.form5->bringToFront();
+        program_.highScores->bringToFront();
         break;
     case BoxAction::ShowMain:
-        program_.form1->showActive();
+        program_.ShowMainMenu();
         break;
     case BoxAction::HideEnd:
-        program_.form4->hide();
+        program_.end->hide();
         break;
     case BoxAction::HideBox:
         hide();
@@ -257,39 +256,39 @@ void TForm7::Carry(BoxAction action) {
         if (!EraseHighScores(program_.workDir(), language))
             throw std::runtime_error(std::string(HighScoreFileName(language)) +
                                      " could not be deleted.");
-        program_.form5->ReleaseRows();
-        program_.form1->setEnabled(true);
-        program_.form5->setEnabled(true);
-        program_.form5->repaint();
+        program_.highScores->ReleaseRows();
+        program_.mainWindow()->setEnabled(true);
+        program_.highScores->setEnabled(true);
+        program_.highScores->repaint();
         hide();
         // Shown anew, so that its activation builds the empty table.
-        program_.form5->hide();
-        program_.form5->showActive();
+        program_.highScores->hide();
+        program_.highScores->showActive();
         break;
     }
     }
 }
 
 // Sends the running game to the site's top list. The request runs in the
-// hidden web view; its completion arrives as WebBrowser1DocumentComplete.
-void TForm7::UploadScore() {
+// hidden web view; its completion arrives as onUploadPageLoaded.
+void MessageBox::UploadScore() {
     const BuildSettings& b = program_.build();
     const std::string url =
         UploadUrl(b.SiteBaseUrl.toStdString(), b.UploadKey.toStdString(), program_.session);
-    Image1->hide();
-    Image2->hide();
+    yesImage->hide();
+    noImage->hide();
     setText(BoxTextBytes(BoxText::PleaseWait, Language::English));
     uploadStarted_ = true;
-    WebBrowser1->navigate(QString::fromStdString(url));
+    uploadView->navigate(QString::fromStdString(url));
 }
 
-void TForm7::WebBrowser1DocumentComplete() {
+void MessageBox::onUploadPageLoaded() {
     // A page that a question answered long ago finishes is no concern of the
     // question on show now.
     if (!uploadStarted_)
         return;
     setText(BoxTextBytes(BoxText::Done, Language::English));
-    Image3->show();
+    closeImage->show();
     state_ = MessageBoxState::UploadDone;
 }
 
