@@ -222,7 +222,7 @@ void MainMenu::CreateEntryField() {
 }
 
 void MainMenu::ScreensCreated() {
-    if (activationWaiting_ && isActiveWindow()) {
+    if (activationWaiting_ && holdsActivation()) {
         activationWaiting_ = false;
         RunActivation();
     }

@@ -67,6 +67,8 @@ private slots:
         QVERIFY(!p.box->isVisible());
         // The web view leaves the window at its next download-finished event.
         QTRY_COMPARE_WITH_TIMEOUT(p.menu->accountView->left(), 800, 10000);
+        // The menu's own activation after the box (it empties the entry field) comes first.
+        QVERIFY(WaitActive(p.menu));
 
         Click(p.menu->newGameImage);
         QVERIFY(p.menu->entryField->isVisible());

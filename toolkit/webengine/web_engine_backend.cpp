@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -35,8 +36,19 @@ class EngineBackend final : public zunt::ui::WebBackend {
 public:
     explicit EngineBackend(QWidget* parent) : view_(new QWebEngineView(parent)) {
         view_->setObjectName(QStringLiteral("WebEngineView"));
-        QObject::connect(view_, &QWebEngineView::loadStarted, view_, [] {});
-        QObject::connect(view_->page(), &QWebEnginePage::loadingChanged, view_,
+        QWebEnginePage* page = view_->page();
+        // A page that nobody sees sleeps: once its loads have ended it is
+        // frozen (no timers, no scripts), then discarded (its renderer let
+        // go). A page that is shown again wakes by itself.
+        QObject::connect(page, &QWebEnginePage::recommendedStateChanged, view_,
+                         [page](QWebEnginePage::LifecycleState) {
+                             // After the events of the load that has just ended.
+                             QTimer::singleShot(0, page, [page] {
+                                 if (!page->isVisible())
+                                     page->setLifecycleState(page->recommendedState());
+                             });
+                         });
+        QObject::connect(page, &QWebEnginePage::loadingChanged, view_,
                          [this](const QWebEngineLoadingInfo& info) {
                              if (!onLoadEnded)
                                  return;
@@ -58,6 +70,9 @@ public:
     void navigate(const QString& url) override { view_->load(QUrl(url)); }
     QString currentUrl() const override { return view_->url().toString(); }
     void stop() override { view_->stop(); }
+    bool discarded() const override {
+        return view_->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+    }
     void reload() override { view_->reload(); }
     void fetchPageBytes(std::function<void(QByteArray)> done) override {
         view_->page()->runJavaScript(
