@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -91,14 +93,30 @@ void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
-// The web engine draws through an OpenGL context shared with the program's
-// windows. The program starts without one, so that its first frame does not
-// wait for OpenGL; the shared context is made here, when the engine loads.
-void ShareOpenGLContexts() {
+// The pages the program shows are forms and lists: the engine draws them in
+// software, which keeps OpenGL (and the memory of its drivers) out of the
+// process. A developer who sets QT_QUICK_BACKEND to another backend gets the
+// engine's OpenGL drawing, through a context shared with the program's
+// windows, made here because the program starts without one.
+void ChooseDrawing() {
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    const bool software = backend.isEmpty() || backend == "software";
+    if (software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
     if (QOpenGLContext::globalShareContext())
         return;
+    // The engine asks the shared context for its format in any case; it is
+    // made (and the OpenGL driver loaded) only for OpenGL drawing.
     auto* context = new QOpenGLContext(QCoreApplication::instance());
-    context->create();
+    if (!software)
+        context->create();
     qt_gl_set_global_share_context(context);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
@@ -106,6 +124,6 @@ void ShareOpenGLContexts() {
 } // namespace
 
 extern "C" Q_DECL_EXPORT zunt::ui::WebBackend* zunt_create_web_backend(QWidget* parent) {
-    ShareOpenGLContexts();
+    ChooseDrawing();
     return new EngineBackend(parent);
 }
