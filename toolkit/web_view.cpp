@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QVector>
 #include <QWidget>
+#include <QWindow>
 
 namespace zunt::ui {
 
@@ -124,7 +125,8 @@ bool WebView::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::WindowStateChange:
-        if (watched == screen_ || watched == area_)
+    case QEvent::Expose:
+        if (watched == screen_ || watched == area_ || watched == screenWindow_)
             follow();
         break;
     default:
@@ -137,10 +139,17 @@ void WebView::follow() {
     if (!carrier_ || !screen_ || !backend_)
         return;
     QWidget* screen = screen_;
+    QWindow* window = screen->windowHandle();
+    if (window && window != screenWindow_) {
+        window->installEventFilter(this);
+        screenWindow_ = window;
+    }
     const QRect place(area_->mapTo(screen, QPoint(0, 0)), area_->size());
     const QRect seen = place & screen->rect();
-    const bool shown = screen->isVisible() && !screen->isMinimized() &&
-                       area_->isVisibleTo(screen) && !seen.isEmpty();
+    // Shown only once the screen is on the desktop: a carrier mapped before
+    // its screen would lie below it, out of the player's reach.
+    const bool shown = screen->isVisible() && !screen->isMinimized() && window &&
+                       window->isExposed() && area_->isVisibleTo(screen) && !seen.isEmpty();
     if (!shown) {
         if (carrier_->isVisible())
             carrier_->hide();

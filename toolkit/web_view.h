@@ -24,6 +24,7 @@
 #include <memory>
 
 class QWidget;
+class QWindow;
 
 namespace zunt::ui {
 
@@ -67,6 +68,7 @@ private:
     void follow();
     QWidget* area_;
     QPointer<QWidget> screen_;
+    QPointer<QWindow> screenWindow_;
     QPointer<QWidget> carrier_;
     std::unique_ptr<WebBackend> backend_;
     QString pendingUrl_;
