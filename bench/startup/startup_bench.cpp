@@ -345,31 +345,46 @@ void RunningFigures(const std::string& zunt, const std::string& bare, const std:
         Stop(pid);
         return pss;
     };
-    const double barePss = pssAfter8s({bare, jpeg}, "", nullptr, nullptr);
-    std::printf("  bare Qt       %7.1f MiB\n", barePss);
-    double peerPss = -1;
-    if (HaveKhangman()) {
-        const std::string home = dir + "/peer-home";
-        std::filesystem::create_directories(home);
-        setenv("HOME", home.c_str(), 1);
-        peerPss = pssAfter8s({"khangman"}, home, nullptr, nullptr);
-        std::printf("  khangman      %7.1f MiB\n", peerPss);
-    } else {
+    // Rounds of the four, one after the other, and the median of each: the
+    // PSS of shared libraries depends on what else runs on the machine.
+    const bool peer = HaveKhangman();
+    const std::string home = dir + "/peer-home";
+    std::filesystem::create_directories(home);
+    const int rounds = 3;
+    std::vector<double> barePss, peerPss, zuntPss[2], wakes[2];
+    int helpers[2] = {0, 0};
+    for (int r = 0; r < rounds; ++r) {
+        barePss.push_back(pssAfter8s({bare, jpeg}, "", nullptr, nullptr));
+        if (peer) {
+            const std::string realHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+            setenv("HOME", home.c_str(), 1);
+            peerPss.push_back(pssAfter8s({"khangman"}, home, nullptr, nullptr));
+            setenv("HOME", realHome.c_str(), 1);
+        }
+        for (int k = 0; k < 2; ++k) {
+            setenv("ZUNT_SITE_BASE_URL", modes[k].url.c_str(), 1);
+            WriteOptions(dir);
+            long switches = 0;
+            zuntPss[k].push_back(pssAfter8s({zunt}, dir, &switches, &helpers[k]));
+            wakes[k].push_back(switches / 10.0);
+        }
+    }
+    const double b = Summarise(barePss).median;
+    const double pe = peer ? Summarise(peerPss).median : 0;
+    std::printf("  (median of %d rounds)\n  bare Qt       %7.1f MiB\n", rounds, b);
+    if (peer)
+        std::printf("  khangman      %7.1f MiB\n", pe);
+    else
         std::printf("  khangman      not installed\n");
+    for (int k = 0; k < 2; ++k) {
+        const double z = Summarise(zuntPss[k]).median;
+        std::printf("  zunt %-8s %7.1f MiB (%.2f times the bare window, %.2f times khangman); "
+                    "web engine helpers: %d, waking %.1f times a second (8-18 s)%s\n",
+                    modes[k].name, z, z / b, peer ? z / pe : 0.0, helpers[k],
+                    Summarise(wakes[k]).median,
+                    k == 0 ? ", the login page on screen" : ", no page on screen");
     }
-    for (const Mode& m : modes) {
-        setenv("ZUNT_SITE_BASE_URL", m.url.c_str(), 1);
-        WriteOptions(dir);
-        long switches = 0;
-        int helpers = 0;
-        const double pss = pssAfter8s({zunt}, dir, &switches, &helpers);
-        std::printf(
-            "  zunt %-8s %7.1f MiB (%.2f times the bare window, %.2f times khangman); "
-            "web engine helpers: %d, waking %.1f times a second (8-18 s)%s\n",
-            m.name, pss, pss / barePss, peerPss > 0 ? pss / peerPss : 0.0, helpers, switches / 10.0,
-            std::string(m.name) == "online" ? ", the login page on screen" : ", no page on screen");
-        std::fflush(stdout);
-    }
+    std::fflush(stdout);
     if (site.pid > 0)
         Stop(site.pid);
 }

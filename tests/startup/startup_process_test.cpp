@@ -56,8 +56,7 @@ QString FindWindow(const QString& title) {
     return out.split('\n', Qt::SkipEmptyParts).value(0);
 }
 
-// The window of that title once it has settled: a window that takes a web
-// view after it is shown is made anew, under a new id, once.
+// The window of that title once it has settled (its id stays the same).
 QString WaitWindow(const QString& title, int ms = 15000) {
     QString id;
     (void)QTest::qWaitFor([&] { return !(id = FindWindow(title)).isEmpty(); }, ms);
