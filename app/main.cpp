@@ -1,7 +1,9 @@
 // Program entry: creates the seven screens, runs the message loop and ends.
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/main_menu.h"
 #include "app/program.h"
+#include "app/user_folder.h"
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,9 +51,57 @@ private:
     bool seen_ = false;
 };
 
+// Where an installed game keeps the defaults of a new play folder: beside
+// the program (a relocated install), where it was installed, and the build
+// tree.
+std::vector<std::filesystem::path> DefaultDirs() {
+    std::vector<std::filesystem::path> dirs;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        dirs.push_back(self.parent_path() / ZUNT_DATA_DIR_FROM_BIN);
+    dirs.emplace_back(ZUNT_DATA_DIR);
+    // In a build tree: the settings from the sources (the build's play folder
+    // may hold the marker of a running copy), the word lists from the build.
+    dirs.emplace_back(ZUNT_SOURCE_DATA_DIR);
+    dirs.emplace_back(ZUNT_BUILD_PLAY_DIR);
+    return dirs;
+}
+
+// --user-folder: makes the player's folder ready and plays there.
+bool EnterUserFolder() {
+    const std::filesystem::path folder =
+        zunt::UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (folder.empty()) {
+        std::fprintf(stderr, "zunt: neither XDG_DATA_HOME nor HOME is set, so there is no "
+                             "folder to play in\n");
+        return false;
+    }
+    const zunt::UserFolderResult r = zunt::PrepareUserFolder(folder, DefaultDirs());
+    if (!r.ok) {
+        std::fprintf(stderr, "zunt: %s\n", r.error.c_str());
+        return false;
+    }
+    if (chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "zunt: cannot enter the play folder %s\n", folder.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without options nothing is parsed: the first frame waits for nothing.
+    if (argc > 1) {
+        const zunt::CommandLine line = zunt::ParseCommandLine(argc, argv);
+        if (!line.run) {
+            std::fputs(line.text.toLocal8Bit().constData(), line.toStdout ? stdout : stderr);
+            return line.exitCode;
+        }
+        if (line.userFolder && !EnterUserFolder())
+            return 1;
+    }
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     zunt::GuardedApplication app(argc, argv);

@@ -1,7 +1,7 @@
-// zunt-artgen OUTDIR: renders every picture list of the catalog into
+// zunt-artgen OUTDIR [ICONDIR]: renders every picture list of the catalog into
 // OUTDIR/<name>.jpg, and writes two contact sheets beside OUTDIR for looking
 // the pictures over (art-preview.png, art-screens.png). Same pixels on every
-// run: all randomness is seeded.
+// run: all randomness is seeded. ICONDIR gets the game's icon as <size>.png.
 #include "art/catalog.h"
 #include "art/kit.h"
 #include "art/pictures.h"
@@ -205,6 +205,32 @@ QImage ScoreScreens() {
     return sheet;
 }
 
+// The game's icon at one size: the shapes of the hand-written SVG beside the
+// desktop entry (an ink Z on a parchment plate), drawn on a 256 grid.
+QImage Icon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    p.setPen(QPen(ink::Border, 8));
+    p.setBrush(ink::Parchment);
+    p.drawRoundedRect(QRectF(16, 16, 224, 224), 36, 36);
+    p.setPen(QPen(ink::Shade, 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(28, 28, 200, 200), 28, 28);
+    QPainterPath z(QPointF(74, 68));
+    z.lineTo(182, 66);
+    z.lineTo(76, 188);
+    z.lineTo(184, 186);
+    p.setPen(QPen(ink::Normal, 28, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(z);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink::Normal);
+    p.drawEllipse(QPointF(196, 202), 7, 7);
+    return img;
+}
+
 bool Save(const QImage& img, const QString& path) {
     QImageWriter w(path, "jpg");
     w.setQuality(92);
@@ -217,7 +243,7 @@ bool Save(const QImage& img, const QString& path) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: zunt-artgen OUTDIR\n");
+        std::fprintf(stderr, "usage: zunt-artgen OUTDIR [ICONDIR]\n");
         return 2;
     }
     QString error;
@@ -249,6 +275,15 @@ int main(int argc, char** argv) {
             continue;
         }
         g_frames.insert(QString::fromLatin1(s.name), frames);
+    }
+    if (argc > 2) {
+        const QDir icons(QString::fromLocal8Bit(argv[2]));
+        QDir().mkpath(icons.path());
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            if (!Icon(size).save(icons.filePath(QStringLiteral("%1.png").arg(size)))) {
+                std::fprintf(stderr, "zunt-artgen: cannot write the %d px icon\n", size);
+                ++failures;
+            }
     }
     if (failures)
         return 1;
