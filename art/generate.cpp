@@ -1,12 +1,14 @@
 // zunt-artgen OUTDIR [ICONDIR]: renders every picture list of the catalog into
-// OUTDIR/<name>.jpg, and writes two contact sheets beside OUTDIR for looking
-// the pictures over (art-preview.png, art-screens.png). Same pixels on every
+// OUTDIR/<name>.jpg and, at twice the size, OUTDIR/<name>@2x.jpg, with the
+// lettering of every frame in OUTDIR/captions.tsv; and writes contact sheets
+// beside OUTDIR for looking the pictures over (art-preview.png, ...). Same pixels on every
 // run: all randomness is seeded. ICONDIR gets the game's icon as <size>.png.
 #include "art/catalog.h"
 #include "art/kit.h"
 #include "art/pictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -257,25 +259,48 @@ int main(int argc, char** argv) {
         return 1;
     }
     int failures = 0;
-    for (const ListSpec& s : Catalog) {
-        std::vector<QImage> frames = RenderList(s);
-        if (int(frames.size()) != s.count) {
-            std::fprintf(stderr, "zunt-artgen: %s: %d frames drawn, %d in the catalog\n", s.name,
-                         int(frames.size()), s.count);
-            ++failures;
-            continue;
+    QByteArray captions; // list<TAB>frame<TAB>lettering, for screen readers
+    // Every list at 1x (<name>.jpg) and at 2x for high-density screens
+    // (<name>@2x.jpg, twice the width and height).
+    for (int scale : {1, 2}) {
+        SetScale(scale);
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        for (const ListSpec& s : Catalog) {
+            std::vector<QString> said;
+            std::vector<QImage> frames = RenderList(s, &said);
+            if (scale == 1)
+                for (size_t k = 0; k < said.size(); ++k)
+                    if (!said[k].isEmpty())
+                        captions += QByteArray(s.name) + '\t' + QByteArray::number(qsizetype(k)) +
+                                    '\t' + said[k].toUtf8() + '\n';
+            if (int(frames.size()) != s.count) {
+                std::fprintf(stderr, "zunt-artgen: %s: %d frames drawn, %d in the catalog\n",
+                             s.name, int(frames.size()), s.count);
+                ++failures;
+                continue;
+            }
+            for (QImage& f : frames)
+                if (LogicalSize(f) != QSize(s.width, s.height) || f.devicePixelRatio() != scale)
+                    f = Cut(f, 0, 0, s.width, s.height);
+            const QString path =
+                out.filePath(QString::fromLatin1(s.name) + suffix + QStringLiteral(".jpg"));
+            if (!Save(Strip(frames, s.width, s.height), path)) {
+                std::fprintf(stderr, "zunt-artgen: cannot write %s\n", qPrintable(path));
+                ++failures;
+                continue;
+            }
+            if (scale == 1)
+                g_frames.insert(QString::fromLatin1(s.name), frames);
         }
-        for (QImage& f : frames)
-            if (f.size() != QSize(s.width, s.height))
-                f = f.copy(0, 0, s.width, s.height);
-        const QString path = out.filePath(QString::fromLatin1(s.name) + QStringLiteral(".jpg"));
-        if (!Save(Strip(frames, s.width, s.height), path)) {
-            std::fprintf(stderr, "zunt-artgen: cannot write %s\n", qPrintable(path));
-            ++failures;
-            continue;
-        }
-        g_frames.insert(QString::fromLatin1(s.name), frames);
     }
+    SetScale(1);
+    QFile captionFile(out.filePath(QStringLiteral("captions.tsv")));
+    if (!captionFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        captionFile.write(captions) != captions.size()) {
+        std::fprintf(stderr, "zunt-artgen: cannot write captions.tsv\n");
+        ++failures;
+    }
+    captionFile.close();
     if (argc > 2) {
         const QDir icons(QString::fromLocal8Bit(argv[2]));
         QDir().mkpath(icons.path());

@@ -29,6 +29,12 @@ public:
     // A control that takes no mouse input (the pointer goes to what lies below).
     void setMouseTransparent(bool on);
 
+    // What a screen reader says: the accessible name when one is set, else
+    // the lettering of the frame shown, else the hint; it is a button when
+    // something listens to its clicks, a graphic otherwise.
+    QString spokenName() const;
+    bool isClickable() const;
+
     int tag = 0;
 
 signals:
@@ -63,6 +69,9 @@ class EventLabel : public QLabel {
 public:
     EventLabel(QWidget* parent, const char* name, QRect geometry);
     int tag = 0;
+    // The label shows a masked word: a screen reader spells it (SpokenWord).
+    void setSpellsWord(bool on) { spellsWord_ = on; }
+    bool spellsWord() const { return spellsWord_; }
 
 signals:
     void mouseEnter();
@@ -81,6 +90,7 @@ protected:
 
 private:
     bool leftPressed_ = false;
+    bool spellsWord_ = false;
 };
 
 } // namespace zunt::ui
