@@ -21,6 +21,9 @@ public:
     void setPicture(const QPixmap& p);
     const QPixmap& picture() const;
     bool hasPicture() const;
+    // The list and frame last copied in; nullptr after clearPicture or setPicture.
+    const ImageList* list() const { return list_; }
+    int frameIndex() const { return index_; }
 
     // A stretched picture fills the control; otherwise it is drawn at 0,0.
     void setStretched(bool on);
