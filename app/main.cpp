@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -68,25 +69,31 @@ std::vector<std::filesystem::path> DefaultDirs() {
     return dirs;
 }
 
-// --user-folder: makes the player's folder ready and plays there.
-bool EnterUserFolder() {
+// --user-folder: makes the player's folder ready and plays there. On failure
+// returns the reason, a sentence for the player.
+std::string EnterUserFolder() {
     const std::filesystem::path folder =
         zunt::UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (folder.empty()) {
-        std::fprintf(stderr, "zunt: neither XDG_DATA_HOME nor HOME is set, so there is no "
-                             "folder to play in\n");
-        return false;
-    }
+    if (folder.empty())
+        return "neither XDG_DATA_HOME nor HOME is set, so there is no folder to play in";
     const zunt::UserFolderResult r = zunt::PrepareUserFolder(folder, DefaultDirs());
-    if (!r.ok) {
-        std::fprintf(stderr, "zunt: %s\n", r.error.c_str());
-        return false;
+    if (!r.ok)
+        return r.error;
+    if (chdir(folder.c_str()) != 0)
+        return "cannot enter the play folder " + folder.string();
+    return {};
+}
+
+// A start that cannot go on: the reason on standard error and, for a player
+// who started the game from the desktop's menu (no terminal to read it in),
+// in the standard error dialog as well.
+int RefuseStart(int argc, char** argv, const std::string& reason) {
+    std::fprintf(stderr, "zunt: %s\n", reason.c_str());
+    if (!isatty(STDERR_FILENO) && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
+        QApplication app(argc, argv);
+        zunt::ShowError(QString::fromLocal8Bit(reason.c_str()));
     }
-    if (chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "zunt: cannot enter the play folder %s\n", folder.c_str());
-        return false;
-    }
-    return true;
+    return 1;
 }
 
 } // namespace
@@ -99,8 +106,11 @@ int main(int argc, char** argv) {
             std::fputs(line.text.toLocal8Bit().constData(), line.toStdout ? stdout : stderr);
             return line.exitCode;
         }
-        if (line.userFolder && !EnterUserFolder())
-            return 1;
+        if (line.userFolder) {
+            const std::string failure = EnterUserFolder();
+            if (!failure.empty())
+                return RefuseStart(argc, argv, failure);
+        }
     }
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);

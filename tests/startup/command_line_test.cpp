@@ -34,6 +34,16 @@ Run Start(const QStringList& args, const QProcessEnvironment& env, const QString
     return r;
 }
 
+QString Xdotool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -152,10 +162,39 @@ private slots:
             env.remove("HOME");
         if (dataHome != "-")
             env.insert("XDG_DATA_HOME", dir.filePath(dataHome));
+        // Without a display the message goes to standard error only.
+        env.remove("DISPLAY");
         const Run r = Start({"--user-folder"}, env, dir.path());
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith("zunt: ") && r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.err.count('\n'), 1);
+    }
+
+    // Started from the desktop's menu there is no terminal: the reason shows
+    // in the standard error dialog too, and the start ends once it is closed.
+    void userFolderFailureIsShownOnTheDesktop() {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("file"), "x");
+        auto env = GameEnv(dir.path());
+        env.insert("XDG_DATA_HOME", dir.filePath("file/data"));
+        QProcess game;
+        game.setProcessEnvironment(env);
+        game.start(ZUNT_BINARY, {"--user-folder"});
+        QVERIFY(game.waitForStarted());
+        QString window;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !(window = Xdotool({"search", "--onlyvisible", "--name", "^ZUNT$"}))
+                                     .isEmpty();
+                     },
+                     15000),
+                 "no error dialog");
+        window = window.split('\n').first();
+        Xdotool({"windowactivate", "--sync", window});
+        Xdotool({"key", "--window", window, "Return"});
+        QVERIFY(game.waitForFinished(15000));
+        QCOMPARE(game.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(game.readAllStandardError()).contains("file/data/zunt"));
     }
 };
 
