@@ -75,6 +75,12 @@ WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(pa
 }
 
 WebView::~WebView() {
+    // The page goes first, out of sight, then the window that carried it.
+    if (carrier_)
+        carrier_->hide();
+    if (backend_)
+        delete backend_->widget();
+    backend_.reset();
     delete carrier_;
 }
 

@@ -16,6 +16,7 @@
 #include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 using namespace zunt;
 using namespace zunt::test;
@@ -91,13 +92,16 @@ private slots:
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->url().toString().endsWith("/app/login.php"), 40000);
         // The form is there once the page has been read to its end.
-        bool formReady = false;
+        // Answers may come when the page goes at the test's end: they write
+        // into a value that lives as long as they do.
+        auto formReady = std::make_shared<bool>(false);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                view->page()->runJavaScript("document.readyState === 'complete' && "
-                                            "document.getElementById('register-name') !== null",
-                                            [&](const QVariant& v) { formReady = v.toBool(); });
-                return formReady;
+                view->page()->runJavaScript(
+                    "document.readyState === 'complete' && "
+                    "document.getElementById('register-name') !== null",
+                    [formReady](const QVariant& v) { *formReady = v.toBool(); });
+                return *formReady;
             }(),
             40000);
         Click(p.menu->newGameImage); // nothing happens while the check runs

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 #include <unistd.h>
 
 using namespace zunt::ui;
@@ -132,12 +133,15 @@ private slots:
         QVERIFY(screen.holdsActivation());
         Xdotool({"type", "hi"});
         auto* engineView = view.carrier()->findChild<QWebEngineView*>();
-        QString typed;
+        // Answers may come after the test's end (when the page goes): they
+        // write into a value that lives as long as they do.
+        auto typed = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                engineView->page()->runJavaScript("document.getElementById('f').value",
-                                                  [&](const QVariant& v) { typed = v.toString(); });
-                return typed == "hi";
+                engineView->page()->runJavaScript(
+                    "document.getElementById('f').value",
+                    [typed](const QVariant& v) { *typed = v.toString(); });
+                return *typed == "hi";
             }(),
             10000);
         ClickDesktop({150 + 300, 100 + 10}); // the screen's title strip

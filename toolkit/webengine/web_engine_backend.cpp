@@ -94,10 +94,11 @@ void qt_gl_set_global_share_context(QOpenGLContext* context);
 namespace {
 
 // The pages the program shows are forms and lists: the engine draws them in
-// software, which keeps OpenGL (and the memory of its drivers) out of the
-// process. A developer who sets QT_QUICK_BACKEND to another backend gets the
-// engine's OpenGL drawing, through a context shared with the program's
-// windows, made here because the program starts without one.
+// software, without a GPU process's OpenGL work and memory. A developer who
+// sets QT_QUICK_BACKEND to another backend gets the engine's OpenGL drawing.
+// Either way the engine needs an OpenGL context shared with the program's
+// windows; the program starts without one (its first frame does not wait for
+// OpenGL), so it is made here.
 void ChooseDrawing() {
     static bool chosen = false;
     if (chosen)
@@ -112,11 +113,9 @@ void ChooseDrawing() {
     }
     if (QOpenGLContext::globalShareContext())
         return;
-    // The engine asks the shared context for its format in any case; it is
-    // made (and the OpenGL driver loaded) only for OpenGL drawing.
+    // The engine needs the shared context in any case.
     auto* context = new QOpenGLContext(QCoreApplication::instance());
-    if (!software)
-        context->create();
+    context->create();
     qt_gl_set_global_share_context(context);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
