@@ -217,6 +217,9 @@ Watch WatchStart(pid_t pid, Clock::time_point launched, const std::vector<std::s
             break;
         if (waitpid(pid, nullptr, WNOHANG) == pid)
             break;
+        // A short rest between looks, so that the watch takes little of the
+        // time of a machine with few cores.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     return w;
 }
@@ -293,42 +296,41 @@ void RunningFigures(const std::string& zunt, const std::string& bare, const std:
     };
     const Mode modes[] = {{"online", site.url}, {"offline", offline}};
 
-    std::printf("\nrunning game, watched from outside over %d starts each:\n", runs);
-    std::vector<double> bareStable;
+    std::printf("\nrunning game, watched from outside over %d starts each, turn about:\n", runs);
+    std::vector<double> bareStable, stable[2];
+    int remade[2] = {0, 0}, startsWithRemake[2] = {0, 0};
+    std::set<std::string> titles[2];
     for (int i = 0; i < runs; ++i) {
         const auto t = Clock::now();
         const pid_t pid = Launch({bare, jpeg}, "");
         bareStable.push_back(WatchStart(pid, t, {"Bare"}).stableMs);
         Stop(pid);
+        for (int k = 0; k < 2; ++k) {
+            setenv("ZUNT_SITE_BASE_URL", modes[k].url.c_str(), 1);
+            WriteOptions(dir);
+            const auto tz = Clock::now();
+            const pid_t z = Launch({zunt}, dir);
+            const Watch w = WatchStart(z, tz, {"Form1", "Form7"});
+            Stop(z);
+            stable[k].push_back(w.stableMs);
+            remade[k] += w.remade;
+            startsWithRemake[k] += w.remade > 0;
+            titles[k].insert(w.remadeTitles.begin(), w.remadeTitles.end());
+        }
     }
     const double bareMedian = Summarise(bareStable).median;
     std::printf("  bare Qt          first stable frame %7.1f ms (median)\n", bareMedian);
-    for (const Mode& m : modes) {
-        setenv("ZUNT_SITE_BASE_URL", m.url.c_str(), 1);
-        std::vector<double> stable;
-        int remade = 0, startsWithRemake = 0;
-        std::set<std::string> titles;
-        for (int i = 0; i < runs; ++i) {
-            WriteOptions(dir);
-            const auto t = Clock::now();
-            const pid_t pid = Launch({zunt}, dir);
-            const Watch w = WatchStart(pid, t, {"Form1", "Form7"});
-            Stop(pid);
-            stable.push_back(w.stableMs);
-            remade += w.remade;
-            startsWithRemake += w.remade > 0;
-            titles.insert(w.remadeTitles.begin(), w.remadeTitles.end());
-        }
+    for (int k = 0; k < 2; ++k) {
         std::string which;
-        for (const std::string& t : titles)
+        for (const std::string& t : titles[k])
             which += " " + t;
-        const double median = Summarise(stable).median;
+        const double median = Summarise(stable[k]).median;
         std::printf("  zunt %-8s      first stable frame %7.1f ms (median), %.2f times the bare "
                     "window; windows made anew: %d in %d of %d starts%s%s\n",
-                    m.name, median, median / bareMedian, remade, startsWithRemake, runs,
-                    which.empty() ? "" : ":", which.c_str());
-        std::fflush(stdout);
+                    modes[k].name, median, median / bareMedian, remade[k], startsWithRemake[k],
+                    runs, which.empty() ? "" : ":", which.c_str());
     }
+    std::fflush(stdout);
 
     std::printf("\nprocess-tree PSS 8 s after the start, side by side:\n");
     auto pssAfter8s = [](const std::vector<std::string>& argv, const std::string& cwd,
