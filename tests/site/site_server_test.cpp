@@ -73,6 +73,12 @@ protected:
         site_ = std::make_unique<SiteProcess>(args, env);
         client_ = std::make_unique<httplib::Client>("127.0.0.1", site_->port());
         client_->set_url_encode(false); // send the targets exactly as written
+        // The browser's CSRF cookie, given with the first form page.
+        const auto page = client_->Get("/app/login.php");
+        ASSERT_TRUE(page);
+        const std::string cookie = cookiePair(page);
+        ASSERT_EQ(cookie.rfind("zunt_csrf=", 0), 0u) << cookie;
+        csrf_ = cookie.substr(std::string("zunt_csrf=").size());
     }
 
     std::string db() const { return (dir_.path() / "site.sqlite").string(); }
@@ -83,9 +89,16 @@ protected:
         return r.out;
     }
 
+    // A form as the browser posts it: with the page's CSRF token and cookie.
     httplib::Result post(const std::string& path, const std::string& body,
                          const std::string& cookie = {}) {
-        httplib::Headers headers;
+        return postRaw(path, body + "&csrf=" + csrf_,
+                       "zunt_csrf=" + csrf_ + (cookie.empty() ? "" : "; " + cookie));
+    }
+
+    httplib::Result postRaw(const std::string& path, const std::string& body,
+                            const std::string& cookie, const httplib::Headers& extra = {}) {
+        httplib::Headers headers = extra;
         if (!cookie.empty()) {
             headers.emplace("Cookie", cookie);
         }
@@ -103,6 +116,7 @@ protected:
     std::string upload(const std::string& query) { return "/app/receive.php?" + query; }
 
     TempDir dir_;
+    std::string csrf_;
     std::unique_ptr<SiteProcess> site_;
     std::unique_ptr<httplib::Client> client_;
 };
