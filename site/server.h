@@ -32,8 +32,8 @@ struct SiteConfig {
                                  std::chrono::minutes(15)};
     Throttle::Rule signInPerAddress{20, std::chrono::seconds(1), std::chrono::minutes(5),
                                     std::chrono::minutes(15)};
-    // Every message counts: three in a row are free, then the waits begin.
-    Throttle::Rule bookPerAddress{3, std::chrono::seconds(30), std::chrono::minutes(10),
+    // Every message counts: three in a row go through, then the waits begin.
+    Throttle::Rule bookPerAddress{2, std::chrono::seconds(30), std::chrono::minutes(10),
                                   std::chrono::minutes(10)};
 };
 
