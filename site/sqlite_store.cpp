@@ -6,12 +6,32 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace zunt::site {
 namespace {
 
-constexpr int kBusyMilliseconds = 10000;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kBusyLimit = std::chrono::seconds(10);
+
+// Waits for another connection's write lock in short naps: SQLite's own busy
+// timeout sleeps up to 100 ms at a time, which a waiting upload would feel.
+int busyWait(void*, int count) {
+    thread_local Clock::time_point since;
+    const auto now = Clock::now();
+    if (count == 0) {
+        since = now;
+    }
+    if (now - since > kBusyLimit) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(count < 20 ? 50 : 500));
+    return 1;
+}
 
 class Connection;
 
@@ -90,7 +110,7 @@ public:
             sqlite3_close(db_);
             throw StoreError("cannot open " + path + ": " + message);
         }
-        sqlite3_busy_timeout(db_, kBusyMilliseconds);
+        sqlite3_busy_handler(db_, busyWait, nullptr);
         try {
             // A crash of the program loses nothing committed; a power cut may
             // lose the last commits, never the file's consistency.
@@ -224,6 +244,7 @@ public:
 
     std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
                                            std::string_view passwordHash, long long now) override {
+        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(), "INSERT INTO accounts(name, name_key, password, created)"
                                  " VALUES(?, ?, ?, ?)");
@@ -245,6 +266,7 @@ public:
     }
 
     void setPasswordHash(long long accountId, std::string_view passwordHash) override {
+        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(), "UPDATE accounts SET password = ? WHERE id = ?");
         stmt.text(1, passwordHash).integer(2, accountId);
@@ -253,6 +275,7 @@ public:
 
     void addSession(std::string_view tokenDigest, long long accountId, long long now,
                     long long expiredBefore) override {
+        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Transaction tx(*c);
         Statement purge(c->get(), "DELETE FROM sessions WHERE created < ?");
@@ -279,6 +302,7 @@ public:
     }
 
     void endSession(std::string_view tokenDigest) override {
+        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(), "DELETE FROM sessions WHERE token_hash = ?");
         stmt.blob(1, tokenDigest);
@@ -287,6 +311,7 @@ public:
 
     void addScore(std::string_view name, long long points, long long words,
                   long long now) override {
+        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(),
                        "INSERT INTO scores(name, points, words, received) VALUES(?, ?, ?, ?)");
@@ -305,6 +330,7 @@ public:
     }
 
     void addBookEntry(std::string_view name, std::string_view text, long long now) override {
+        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(), "INSERT INTO book(name, text, written) VALUES(?, ?, ?)");
         stmt.blob(1, name).blob(2, text).integer(3, now);
@@ -358,6 +384,9 @@ private:
     }
 
     ConnectionPool<Connection> pool_;
+    // SQLite lets one writer in at a time; the store's own writers queue here
+    // instead of taking turns in the busy handler. Readers never take it.
+    std::mutex writeMutex_;
 };
 
 } // namespace
