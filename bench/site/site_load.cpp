@@ -356,13 +356,20 @@ void stats() {
         { SiteProcess make({"--quiet", "--db", db}); } // the schema, as the site makes it
         sqlite3* raw = nullptr;
         sqlite3_open(db.c_str(), &raw);
-        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        // Filled without the ranking index, which is then made anew exactly as
+        // the store makes it (one sort instead of 10^6 scattered index updates).
+        char* error = nullptr;
+        if (sqlite3_exec(raw, "PRAGMA cache_size = -200000; BEGIN; DROP INDEX scores_rank", nullptr,
+                         nullptr, &error) != SQLITE_OK) {
+            std::printf("stats: cannot fill the database: %s\n", error);
+            return;
+        }
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw, "INSERT INTO scores(name, points, words, received) VALUES(?,?,?,?)",
                            -1, &stmt, nullptr);
-        for (int i = 0; i < 1000000; ++i) {
+        for (long long i = 0; i < 1000000; ++i) {
             const std::string name = "player " + std::to_string(i);
-            const int words = 1 + (i * 7919) % 400;
+            const long long words = 1 + (i * 7919) % 400;
             sqlite3_bind_blob(stmt, 1, name.data(), static_cast<int>(name.size()),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(stmt, 2, (i * 104729LL) % (20 * words + 1));
@@ -372,7 +379,10 @@ void stats() {
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
-        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw,
+                     "CREATE INDEX scores_rank ON scores(points DESC, words DESC, id); COMMIT;"
+                     " PRAGMA wal_checkpoint(TRUNCATE)",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         SiteProcess site({"--quiet", "--db", db});
         statsAt("SQLite", db, site.port());
@@ -381,11 +391,15 @@ void stats() {
     const std::string uri = pg.createDatabase("stats");
     { SiteProcess make({"--quiet", "--db", uri}); }
     PGconn* conn = PQconnectdb(uri.c_str());
-    PQclear(PQexec(conn,
-                   "INSERT INTO scores(name, points, words, received)"
-                   " SELECT convert_to('player ' || i, 'UTF8'), (i * 104729) % (20 * (1 + (i * "
-                   "7919) % 400) + 1),"
-                   " 1 + (i * 7919) % 400, 1766000000 + i FROM generate_series(0, 999999) i"));
+    PGresult* fill = PQexec(conn, "INSERT INTO scores(name, points, words, received)"
+                                  " SELECT convert_to('player ' || i, 'UTF8'),"
+                                  " (i * 104729) % (20 * (1 + (i * 7919) % 400) + 1),"
+                                  " 1 + (i * 7919) % 400, 1766000000 + i"
+                                  " FROM generate_series(0::bigint, 999999) i");
+    if (PQresultStatus(fill) != PGRES_COMMAND_OK) {
+        std::printf("stats: cannot fill the database: %s\n", PQerrorMessage(conn));
+    }
+    PQclear(fill);
     PQclear(PQexec(conn, "ANALYZE scores"));
     PQfinish(conn);
     SiteProcess site({"--quiet", "--db", uri});
