@@ -267,6 +267,58 @@ NginxServer::NginxServer(const std::vector<int>& upstreamPorts) {
     }
 }
 
+bool NginxServer::checkDeployConfig(std::string& output) {
+    requireProgram(kNginx, "nginx");
+    requireProgram("/usr/bin/openssl", "openssl");
+    TempDir dir;
+    handOver(dir.path());
+    const auto prefix = dir.path();
+    const auto log = prefix / "out.log";
+    const pid_t cert =
+        start({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+               "/CN=zunt.example", "-days", "1", "-keyout", (prefix / "key.pem").string(), "-out",
+               (prefix / "cert.pem").string()},
+              log);
+    if (waitFor(cert) != 0) {
+        output = readFile(log);
+        return false;
+    }
+    std::string site = readFile(std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-site.conf");
+    auto replace = [&site](const std::string& from, const std::string& to) {
+        for (std::size_t at = site.find(from); at != std::string::npos;
+             at = site.find(from, at + to.size())) {
+            site.replace(at, from.size(), to);
+        }
+    };
+    replace("/etc/nginx/zunt/", std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/");
+    replace("/etc/letsencrypt/live/zunt.example/fullchain.pem", (prefix / "cert.pem").string());
+    replace("/etc/letsencrypt/live/zunt.example/privkey.pem", (prefix / "key.pem").string());
+    replace("/var/www/letsencrypt", prefix.string());
+    // `nginx -t` binds what it listens on: loopback ports stand in for 80 and 443.
+    replace("listen [::]:80;", "");
+    replace("listen [::]:443 ssl http2 backlog=4096;", "");
+    replace("listen 80;", "listen 127.0.0.1:" + std::to_string(freePort()) + ";");
+    replace("listen 443 ssl", "listen 127.0.0.1:" + std::to_string(freePort()) + " ssl");
+    std::ofstream(prefix / "zunt-site.conf") << site;
+    std::ofstream(prefix / "nginx.conf")
+        << "pid " << (prefix / "nginx.pid").string() << ";\nerror_log "
+        << (prefix / "error.log").string() << ";\nevents { }\nhttp {\n";
+    for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+        std::ofstream(prefix / "nginx.conf", std::ios::app)
+            << "    " << temp << "_temp_path " << (prefix / temp).string() << ";\n";
+    }
+    std::ofstream(prefix / "nginx.conf", std::ios::app)
+        << "    access_log " << (prefix / "access.log").string() << ";\n    include "
+        << (prefix / "zunt-site.conf").string() << ";\n}\n";
+    const pid_t test =
+        start({kNginx, "-t", "-p", prefix.string(), "-e", (prefix / "error.log").string(), "-c",
+               (prefix / "nginx.conf").string()},
+              log);
+    const bool ok = waitFor(test) == 0;
+    output = readFile(log);
+    return ok;
+}
+
 NginxServer::~NginxServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);

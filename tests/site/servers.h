@@ -45,6 +45,11 @@ public:
     int port() const { return port_; }
     std::string errorLog() const;
 
+    // Runs `nginx -t` on the internet-facing site/deploy/nginx/zunt-site.conf,
+    // its paths pointed at this source tree and at a fresh self-signed
+    // certificate. True when nginx accepts it; `output` gets what nginx said.
+    static bool checkDeployConfig(std::string& output);
+
 private:
     TempDir dir_;
     int port_ = 0;

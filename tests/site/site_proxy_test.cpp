@@ -196,4 +196,12 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
     EXPECT_EQ(page->status, 200);
 }
 
+// The set-up for the open internet (TLS, both ports, the upstream of instances)
+// is one nginx accepts as it stands.
+TEST(Deploy, TheInternetFacingConfigurationIsValid) {
+    std::string output;
+    EXPECT_TRUE(NginxServer::checkDeployConfig(output)) << output;
+    EXPECT_NE(output.find("syntax is ok"), std::string::npos) << output;
+}
+
 } // namespace
