@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -335,13 +336,18 @@ void Server::Impl::accept() {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
             return;
         }
-        if (!ec) {
-            if (connections.load() >= limits.maxConnections) {
-                beast::error_code ignored;
-                socket.close(ignored);
-            } else {
-                std::make_shared<Session>(*this, std::move(socket))->start();
-            }
+        if (ec) {
+            // Out of descriptors or memory: try again a little later instead
+            // of spinning on the same error.
+            auto timer = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(50));
+            timer->async_wait([this, timer](beast::error_code) { accept(); });
+            return;
+        }
+        if (connections.load() >= limits.maxConnections) {
+            beast::error_code ignored;
+            socket.close(ignored);
+        } else {
+            std::make_shared<Session>(*this, std::move(socket))->start();
         }
         accept();
     });

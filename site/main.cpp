@@ -35,6 +35,8 @@ constexpr const char* kUsage =
     "                          scheme from X-Forwarded-Proto (only behind nginx)\n"
     "  --workers N             threads that answer requests (default: 2 per core,\n"
     "                          4 to 32); each holds one database connection\n"
+    "  --max-connections N     open connections at most (default 8192); more\n"
+    "                          are closed as soon as they are accepted\n"
     "  --quiet                 no request log on stderr\n"
     "  --dump-scores           print every stored score as points<TAB>words<TAB>name\n"
     "  --check                 check the database; prints \"ok\" or the problems\n"
@@ -48,6 +50,7 @@ struct Options {
     bool behindProxy = false;
     bool quiet = false;
     int workers = 0;
+    long maxConnections = 0;
     std::string address;
     std::string port;
 };
@@ -125,6 +128,9 @@ int serve(const Options& options) {
     limits.workers =
         options.workers > 0 ? options.workers : std::clamp(2 * (cores > 0 ? cores : 2), 4, 32);
     limits.ioThreads = std::clamp(cores / 4, 1, 4);
+    if (options.maxConnections > 0) {
+        limits.maxConnections = static_cast<std::size_t>(options.maxConnections);
+    }
     const auto store = zunt::site::openStore(options.db, limits.workers);
     zunt::site::SiteConfig config;
     config.uploadKey = *key;
@@ -195,6 +201,12 @@ int main(int argc, char** argv) {
             options.behindProxy = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--max-connections") {
+            const auto v = value();
+            options.maxConnections = v ? std::atol(v->c_str()) : 0;
+            if (options.maxConnections < 1 || options.maxConnections > 1000000) {
+                return usageError("--max-connections needs a number from 1 to 1000000");
+            }
         } else if (arg == "--workers") {
             const auto v = value();
             options.workers = v ? std::atoi(v->c_str()) : 0;

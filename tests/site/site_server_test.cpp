@@ -638,6 +638,29 @@ TEST_F(SiteServer, HostileClientsAreCutOffEarly) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
 }
 
+// Connections beyond the cap are closed at once; the ones held keep working and
+// a place that comes free is taken again.
+TEST_F(SiteServer, OpenConnectionsAreCapped) {
+    start({"--max-connections", "20"});
+    client_.reset(); // the fixture's own kept-alive connection
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 20; ++i) {
+        held.push_back(std::make_unique<RawConnection>(site_->port()));
+        ASSERT_TRUE(held.back()->send("GET /designer.php HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_EQ(statusOf(held.back()->receive(std::chrono::seconds(2))), 200) << i;
+    }
+    RawConnection over(site_->port());
+    over.send("GET /designer.php HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(over.receive(std::chrono::seconds(2)), "");
+    ASSERT_TRUE(held.front()->send("GET / HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(statusOf(held.front()->receive(std::chrono::seconds(2))), 200);
+    held.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RawConnection again(site_->port());
+    again.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(statusOf(again.receive(std::chrono::seconds(2))), 200);
+}
+
 // Twenty upload streams and a kill -9 in their midst: every upload that was
 // answered 200 is in the database, and the database is sound.
 TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
