@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -90,6 +92,10 @@ public:
         return data ? std::string(static_cast<const char*>(data), size) : std::string();
     }
     long long columnInt(int index) { return sqlite3_column_int64(stmt_, index); }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
 
 private:
     void check(int rc) {
@@ -309,14 +315,40 @@ public:
         stmt.step();
     }
 
+    // Uploads that arrive while another batch is being written wait and go in
+    // the next one: one transaction, one commit for all of them. Each call
+    // returns only once its own row is committed.
     void addScore(std::string_view name, long long points, long long words,
                   long long now) override {
-        std::lock_guard write(writeMutex_);
-        auto c = pool_.acquire();
-        Statement stmt(c->get(),
-                       "INSERT INTO scores(name, points, words, received) VALUES(?, ?, ?, ?)");
-        stmt.blob(1, name).integer(2, points).integer(3, words).integer(4, now);
-        stmt.step();
+        PendingScore mine{name, points, words, now, false, nullptr};
+        std::unique_lock lock(batchMutex_);
+        pending_.push_back(&mine);
+        while (!mine.done) {
+            if (writingBatch_) {
+                batchDone_.wait(lock);
+                continue;
+            }
+            writingBatch_ = true;
+            std::vector<PendingScore*> batch;
+            batch.swap(pending_);
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                writeScores(batch);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            for (PendingScore* p : batch) {
+                p->error = error;
+                p->done = true;
+            }
+            writingBatch_ = false;
+            batchDone_.notify_all();
+        }
+        if (mine.error) {
+            std::rethrow_exception(mine.error);
+        }
     }
 
     std::vector<StoredScore> topScores(int limit) override {
@@ -369,6 +401,29 @@ public:
     }
 
 private:
+    struct PendingScore {
+        std::string_view name;
+        long long points;
+        long long words;
+        long long now;
+        bool done = false;
+        std::exception_ptr error;
+    };
+
+    void writeScores(const std::vector<PendingScore*>& batch) {
+        std::lock_guard write(writeMutex_);
+        auto c = pool_.acquire();
+        Transaction tx(*c);
+        Statement stmt(c->get(),
+                       "INSERT INTO scores(name, points, words, received) VALUES(?, ?, ?, ?)");
+        for (const PendingScore* p : batch) {
+            stmt.blob(1, p->name).integer(2, p->points).integer(3, p->words).integer(4, p->now);
+            stmt.step();
+            stmt.reset();
+        }
+        tx.commit();
+    }
+
     std::vector<StoredScore> scores(const char* sql, int limit) {
         auto c = pool_.acquire();
         Statement stmt(c->get(), sql);
@@ -387,6 +442,10 @@ private:
     // SQLite lets one writer in at a time; the store's own writers queue here
     // instead of taking turns in the busy handler. Readers never take it.
     std::mutex writeMutex_;
+    std::mutex batchMutex_;
+    std::condition_variable batchDone_;
+    std::vector<PendingScore*> pending_;
+    bool writingBatch_ = false;
 };
 
 } // namespace

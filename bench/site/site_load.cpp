@@ -93,6 +93,7 @@ void uploads(const char* label, const std::vector<int>& ports, const std::string
         threads.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", ports[c % ports.size()]);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             client.set_url_encode(false);
             for (int i = 0; i < kEach; ++i) {
                 const auto s = Clock::now();
