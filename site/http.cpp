@@ -1,10 +1,10 @@
 #include "http.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -177,9 +177,20 @@ std::string decodePath(std::string_view target) {
 }
 
 struct Server::Impl {
-    Impl(Handler h, Limits l, Logger lg)
-        : handler(std::move(h)), limits(l), logger(std::move(lg)), acceptor(ioc),
+    Impl(Handler h, Limits l, Logger lg, Offload o)
+        : handler(std::move(h)), limits(l), logger(std::move(lg)), offload(std::move(o)),
+          contexts(makeContexts(l.ioThreads)), ioc(*contexts.front()), acceptor(ioc),
           signals(ioc, SIGINT, SIGTERM), pool(l.workers, l.queue) {}
+
+    // One event loop per I/O thread: a connection lives on one of them from its
+    // accept to its end, so reading, answering and writing never change threads.
+    static std::vector<std::unique_ptr<asio::io_context>> makeContexts(int count) {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (int i = 0; i < std::max(count, 1); ++i) {
+            out.push_back(std::make_unique<asio::io_context>(1));
+        }
+        return out;
+    }
 
     class Session;
     void accept();
@@ -187,7 +198,10 @@ struct Server::Impl {
     Handler handler;
     Limits limits;
     Logger logger;
-    asio::io_context ioc;
+    Offload offload;
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    asio::io_context& ioc; // the one that accepts
+    std::size_t nextContext = 0;
     tcp::acceptor acceptor;
     asio::signal_set signals;
     WorkerPool pool;
@@ -258,21 +272,20 @@ private:
         request->body = std::move(message.body());
         const bool keepAlive = message.keep_alive();
         const unsigned version = message.version();
+        const bool head = request->method == "HEAD";
+        if (server_.offload && !server_.offload(*request)) {
+            // Quick requests are answered here on the I/O thread: no hand-over
+            // to another thread and back.
+            Response response = answer(*request);
+            write(std::move(response), keepAlive, version, head);
+            return;
+        }
         // No read runs while the worker has the request: the timer must not end
         // a connection whose answer is still being made.
         stream_.expires_never();
         const bool queued =
-            server_.pool.submit([self = shared_from_this(), request, keepAlive, version] {
-                Response response;
-                try {
-                    response = self->server_.handler(*request);
-                } catch (...) {
-                    response = Response{500, "text/html; charset=windows-1251", {}, plainPage(500)};
-                }
-                if (self->server_.logger) {
-                    self->server_.logger(*request, response);
-                }
-                const bool head = request->method == "HEAD";
+            server_.pool.submit([self = shared_from_this(), request, keepAlive, version, head] {
+                Response response = self->answer(*request);
                 asio::post(self->stream_.get_executor(), [self, response = std::move(response),
                                                           keepAlive, version, head]() mutable {
                     self->write(std::move(response), keepAlive, version, head);
@@ -284,6 +297,19 @@ private:
                     503, "text/html; charset=windows-1251", {{"Retry-After", "1"}}, plainPage(503)},
                 false, version, false);
         }
+    }
+
+    Response answer(const Request& request) {
+        Response response;
+        try {
+            response = server_.handler(request);
+        } catch (...) {
+            response = Response{500, "text/html; charset=windows-1251", {}, plainPage(500)};
+        }
+        if (server_.logger) {
+            server_.logger(request, response);
+        }
+        return response;
     }
 
     void write(Response response, bool keepAlive, unsigned version, bool head) {
@@ -332,7 +358,8 @@ private:
 };
 
 void Server::Impl::accept() {
-    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    asio::io_context& target = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
             return;
         }
@@ -353,8 +380,9 @@ void Server::Impl::accept() {
     });
 }
 
-Server::Server(Handler handler, Limits limits, Logger logger)
-    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(logger))) {}
+Server::Server(Handler handler, Limits limits, Logger logger, Offload offload)
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(logger),
+                                   std::move(offload))) {}
 
 Server::~Server() {
     stop();
@@ -397,11 +425,16 @@ void Server::run(bool stopOnSignals) {
         });
     }
     impl_->accept();
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
+    for (auto& c : impl_->contexts) {
+        keep.push_back(asio::make_work_guard(*c));
+    }
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl_->limits.ioThreads; ++i) {
-        threads.emplace_back([this] { impl_->ioc.run(); });
+    for (std::size_t i = 1; i < impl_->contexts.size(); ++i) {
+        threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
     }
     impl_->ioc.run();
+    keep.clear();
     for (auto& t : threads) {
         t.join();
     }
@@ -417,7 +450,9 @@ void Server::stop() {
         beast::error_code ignored;
         impl_->acceptor.close(ignored);
         impl_->signals.cancel(ignored);
-        impl_->ioc.stop();
+        for (auto& c : impl_->contexts) {
+            c->stop();
+        }
     });
 }
 

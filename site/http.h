@@ -1,8 +1,10 @@
 #pragma once
-// The site's HTTP/1.1 server (Boost.Beast over Asio). A few I/O threads read and
-// write every connection without blocking, so a slow or idle client costs a
-// socket and a timer, never a thread; whole requests are handed to a bounded
-// pool of workers that run the site's handler.
+// The site's HTTP/1.1 server (Boost.Beast over Asio). A fixed set of I/O threads
+// reads and writes every connection without blocking, so a slow or idle client
+// costs a socket and a timer, never a thread. Whole requests are answered on the
+// I/O thread that read them, except those the offload test picks (slow work
+// such as password hashing): these go to a bounded pool of workers, so that
+// they never hold up the I/O threads.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -53,12 +55,15 @@ struct Limits {
     std::chrono::milliseconds writeTimeout{5000};
 };
 
-// Called once per answered request, from a worker thread.
+// Called once per answered request, from the thread that answered it.
 using Logger = std::function<void(const Request&, const Response&)>;
+// True for a request that should go to the worker pool.
+using Offload = std::function<bool(const Request&)>;
 
 class Server {
 public:
-    Server(Handler handler, Limits limits, Logger logger = {});
+    // Without an offload test every request goes to the worker pool.
+    Server(Handler handler, Limits limits, Logger logger = {}, Offload offload = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

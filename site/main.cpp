@@ -33,8 +33,9 @@ constexpr const char* kUsage =
     "                          key comes from ZUNT_UPLOAD_KEY or the build default\n"
     "  --behind-proxy          take the client address from X-Real-IP and the\n"
     "                          scheme from X-Forwarded-Proto (only behind nginx)\n"
-    "  --workers N             threads that answer requests (default: 2 per core,\n"
-    "                          4 to 32); each holds one database connection\n"
+    "  --workers N             threads that answer requests (default: one per core,\n"
+    "                          2 to 16), a quarter as many more for posted forms;\n"
+    "                          each may hold one database connection\n"
     "  --max-connections N     open connections at most (default 8192); more\n"
     "                          are closed as soon as they are accepted\n"
     "  --quiet                 no request log on stderr\n"
@@ -125,13 +126,13 @@ int serve(const Options& options) {
     zunt::site::initCrypto();
     zunt::site::http::Limits limits;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    limits.workers =
-        options.workers > 0 ? options.workers : std::clamp(2 * (cores > 0 ? cores : 2), 4, 32);
-    limits.ioThreads = std::clamp(cores / 4, 1, 4);
+    limits.ioThreads = options.workers > 0 ? options.workers : std::clamp(cores, 2, 16);
+    limits.workers = std::clamp(limits.ioThreads / 4, 2, 8);
     if (options.maxConnections > 0) {
         limits.maxConnections = static_cast<std::size_t>(options.maxConnections);
     }
-    const auto store = zunt::site::openStore(options.db, limits.workers);
+    // Every thread that answers requests may hold one connection.
+    const auto store = zunt::site::openStore(options.db, limits.ioThreads + limits.workers);
     zunt::site::SiteConfig config;
     config.uploadKey = *key;
     config.behindProxy = options.behindProxy;

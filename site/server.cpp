@@ -179,7 +179,7 @@ Site::Site(Store& store, SiteConfig config)
       signInByAddress_(config_.signInPerAddress), bookByAddress_(config_.bookPerAddress) {}
 
 http::Response Site::handle(const http::Request& req) {
-    Context cx{req, req.peer};
+    Context cx{req, req.peer, false, {}, false};
     if (config_.behindProxy) {
         if (const std::string real = req.header("X-Real-IP"); !real.empty()) {
             cx.client = real;
