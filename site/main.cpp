@@ -33,9 +33,9 @@ constexpr const char* kUsage =
     "                          key comes from ZUNT_UPLOAD_KEY or the build default\n"
     "  --behind-proxy          take the client address from X-Real-IP and the\n"
     "                          scheme from X-Forwarded-Proto (only behind nginx)\n"
-    "  --workers N             threads that answer requests (default: one per core,\n"
-    "                          2 to 16), a quarter as many more for posted forms;\n"
-    "                          each may hold one database connection\n"
+    "  --workers N             I/O threads, and as many for uploads and posted\n"
+    "                          forms (default: one per core, 2 to 16); each may\n"
+    "                          hold one database connection\n"
     "  --max-connections N     open connections at most (default 8192); more\n"
     "                          are closed as soon as they are accepted\n"
     "  --quiet                 no request log on stderr\n"
@@ -127,7 +127,7 @@ int serve(const Options& options) {
     zunt::site::http::Limits limits;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     limits.ioThreads = options.workers > 0 ? options.workers : std::clamp(cores, 2, 16);
-    limits.workers = std::clamp(limits.ioThreads / 4, 2, 8);
+    limits.workers = limits.ioThreads;
     if (options.maxConnections > 0) {
         limits.maxConnections = static_cast<std::size_t>(options.maxConnections);
     }

@@ -3,6 +3,7 @@
 #include "site_process.h"
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -659,6 +660,35 @@ TEST_F(SiteServer, OpenConnectionsAreCapped) {
     RawConnection again(site_->port());
     again.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(statusOf(again.receive(std::chrono::seconds(2))), 200);
+}
+
+// An upload that waits for the database's write lock (held here by another
+// program) keeps no one from the top list.
+TEST_F(SiteServer, AWaitingUploadStallsNoReader) {
+    const std::string key = std::string("key=") + kBuildKey;
+    ASSERT_EQ(get(upload(key + "&user=First&score=5&words=1"))->status, 200);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread uploader([&] {
+        httplib::Client c("127.0.0.1", site_->port());
+        c.set_url_encode(false);
+        const auto res = c.Get(upload(key + "&user=Waiting&score=7&words=1").c_str());
+        EXPECT_TRUE(res && res->status == 200);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        const auto page = get("/app/stats.php");
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->body.find("First"), std::string::npos);
+        EXPECT_EQ(page->body.find("Waiting"), std::string::npos);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    uploader.join();
+    EXPECT_NE(get("/app/stats.php")->body.find("Waiting"), std::string::npos);
 }
 
 // Twenty upload streams and a kill -9 in their midst: every upload that was
