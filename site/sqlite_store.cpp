@@ -250,7 +250,6 @@ public:
 
     std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
                                            std::string_view passwordHash, long long now) override {
-        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(), "INSERT INTO accounts(name, name_key, password, created)"
                                  " VALUES(?, ?, ?, ?)");
@@ -272,7 +271,6 @@ public:
     }
 
     void setPasswordHash(long long accountId, std::string_view passwordHash) override {
-        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(), "UPDATE accounts SET password = ? WHERE id = ?");
         stmt.text(1, passwordHash).integer(2, accountId);
@@ -281,7 +279,6 @@ public:
 
     void addSession(std::string_view tokenDigest, long long accountId, long long now,
                     long long expiredBefore) override {
-        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Transaction tx(*c);
         Statement purge(c->get(), "DELETE FROM sessions WHERE created < ?");
@@ -308,7 +305,6 @@ public:
     }
 
     void endSession(std::string_view tokenDigest) override {
-        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(), "DELETE FROM sessions WHERE token_hash = ?");
         stmt.blob(1, tokenDigest);
@@ -362,7 +358,6 @@ public:
     }
 
     void addBookEntry(std::string_view name, std::string_view text, long long now) override {
-        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Statement stmt(c->get(), "INSERT INTO book(name, text, written) VALUES(?, ?, ?)");
         stmt.blob(1, name).blob(2, text).integer(3, now);
@@ -411,7 +406,6 @@ private:
     };
 
     void writeScores(const std::vector<PendingScore*>& batch) {
-        std::lock_guard write(writeMutex_);
         auto c = pool_.acquire();
         Transaction tx(*c);
         Statement stmt(c->get(),
@@ -439,9 +433,6 @@ private:
     }
 
     ConnectionPool<Connection> pool_;
-    // SQLite lets one writer in at a time; the store's own writers queue here
-    // instead of taking turns in the busy handler. Readers never take it.
-    std::mutex writeMutex_;
     std::mutex batchMutex_;
     std::condition_variable batchDone_;
     std::vector<PendingScore*> pending_;
