@@ -233,8 +233,11 @@ void headers() {
     }
     done = true;
     watcher.join();
-    std::printf("headers: 14 x 10^6 header lines: %d answered 431, %.1f MB taken before the cut "
-                "(of %.0f MB offered), in %.0f ms; site RSS peak %.1f MB, after %.1f MB\n",
+    // The site reads no further than its header cap and closes; what a client
+    // still manages to send lands in the kernel's socket buffers, not the site.
+    std::printf("headers: 14 x 10^6 header lines: %d answers of 431 reached the clients, which "
+                "could push %.1f MB (of %.0f MB) before the site closed on them, in %.0f ms; site "
+                "RSS peak %.1f MB, after %.1f MB\n",
                 answered431.load(), sentBytes / 1e6, 14 * 1e6 * 8 / 1e6, ms(Clock::now() - t0),
                 peak / 1e6, residentBytes(site.pid()) / 1e6);
 }
