@@ -211,7 +211,10 @@ struct Server::Impl {
 
 class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+    // The buffer holds one request's header at most (the body passes through
+    // it in pieces), so that it is the header cap that answers an oversized one.
+    Session(Impl& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)), buffer_(server.limits.headerBytes + 8192) {
         ++server_.connections;
     }
     ~Session() { --server_.connections; }
@@ -352,7 +355,7 @@ private:
 
     Impl& server_;
     beast::tcp_stream stream_;
-    beast::flat_buffer buffer_{8192};
+    beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::string peer_;
 };

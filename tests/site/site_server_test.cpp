@@ -626,6 +626,17 @@ TEST_F(SiteServer, HostileClientsAreCutOffEarly) {
     EXPECT_EQ(res->status, 200);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
 
+    // A long header within the cap is read; one beyond it is refused as such.
+    struct HeaderCase {
+        std::size_t bytes;
+        int status;
+    };
+    for (const HeaderCase c : {HeaderCase{12000, 200}, HeaderCase{20000, 431}}) {
+        RawConnection one(port);
+        one.send("GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(c.bytes, 'a') + "\r\n\r\n");
+        EXPECT_EQ(statusOf(one.receive(std::chrono::seconds(2))), c.status) << c.bytes;
+    }
+
     RawConnection big(port);
     big.send("POST /book.php HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n");
     EXPECT_EQ(statusOf(big.receive(std::chrono::seconds(2))), 413);
