@@ -123,7 +123,10 @@ TEST_F(Proxied, TrickleAndFloodOfConnectionsBlockNoOne) {
     }
     std::cout << "normal GET beside 200 one-byte-a-second clients: worst "
               << std::chrono::duration<double, std::milli>(worst).count() << " ms\n";
-    EXPECT_LT(worst, std::chrono::milliseconds(100));
+    // The figure (bench/site) is a few milliseconds; the bound here leaves room
+    // for a machine busy with the rest of the suite, and is still far below the
+    // seconds a blocked site would take.
+    EXPECT_LT(worst, std::chrono::milliseconds(500));
     slow.clear();
 
     constexpr int kConnections = 3000;
