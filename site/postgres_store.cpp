@@ -37,6 +37,14 @@ constexpr const char* kCreateSchema =
     " text bytea NOT NULL,"
     " written bigint NOT NULL);";
 
+// What the second schema lacks.
+constexpr const char* kCreateFailures =
+    "CREATE TABLE IF NOT EXISTS failures ("
+    " key bytea PRIMARY KEY,"
+    " count integer NOT NULL,"
+    " last bigint NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS failures_last ON failures(last);";
+
 // Any number that identifies the schema set-up among advisory locks.
 constexpr long long kSchemaLock = 0x5a554e54;
 
@@ -251,6 +259,33 @@ public:
         return out;
     }
 
+    int addFailure(std::string_view key, long long nowMs, long long forgetBeforeMs) override {
+        auto c = pool_.acquire();
+        c->run("DELETE FROM failures WHERE last < $1 AND key <> $2",
+               Params().integer(forgetBeforeMs).bytes(key));
+        auto r = c->run("INSERT INTO failures(key, count, last) VALUES($1, 1, $2)"
+                        " ON CONFLICT(key) DO UPDATE SET"
+                        " count = CASE WHEN failures.last < $3 THEN 1 ELSE failures.count + 1 END,"
+                        " last = excluded.last"
+                        " RETURNING count",
+                        Params().bytes(key).integer(nowMs).integer(forgetBeforeMs));
+        return static_cast<int>(r->integer(0, 0));
+    }
+
+    std::optional<std::pair<int, long long>> failures(std::string_view key) override {
+        auto c = pool_.acquire();
+        auto r = c->run("SELECT count, last FROM failures WHERE key = $1", Params().bytes(key));
+        if (r->rows() == 0) {
+            return std::nullopt;
+        }
+        return std::make_pair(static_cast<int>(r->integer(0, 0)), r->integer(0, 1));
+    }
+
+    void clearFailures(std::string_view key) override {
+        auto c = pool_.acquire();
+        c->run("DELETE FROM failures WHERE key = $1", Params().bytes(key));
+    }
+
     std::string integrityProblems() override {
         auto c = pool_.acquire();
         auto r = c->run("SELECT (SELECT count(*) FROM sessions s"
@@ -289,6 +324,10 @@ private:
             }
             if (version == 0) {
                 c.exec(kCreateSchema);
+            }
+            if (version < kSchemaVersion) {
+                c.exec(kCreateFailures);
+                c.exec("DELETE FROM schema_version");
                 c.run("INSERT INTO schema_version(version) VALUES($1)",
                       Params().integer(kSchemaVersion));
             }

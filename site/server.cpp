@@ -175,8 +175,10 @@ struct Site::Context {
 };
 
 Site::Site(Store& store, SiteConfig config)
-    : store_(store), config_(std::move(config)), signInByName_(config_.signInPerName),
-      signInByAddress_(config_.signInPerAddress), bookByAddress_(config_.bookPerAddress) {}
+    : store_(store), config_(std::move(config)), failures_(store),
+      signInByName_(config_.signInPerName, failures_, "signin-name:"),
+      signInByAddress_(config_.signInPerAddress, failures_, "signin-address:"),
+      bookByAddress_(config_.bookPerAddress, failures_, "book-address:") {}
 
 http::Response Site::handle(const http::Request& req) {
     Context cx{req, req.peer, false, {}, false};

@@ -53,6 +53,7 @@ private:
 
     Store& store_;
     SiteConfig config_;
+    StoreCounts failures_;
     Throttle signInByName_;
     Throttle signInByAddress_;
     Throttle bookByAddress_;

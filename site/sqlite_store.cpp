@@ -166,7 +166,7 @@ private:
 };
 
 constexpr const char* kCreateSchema =
-    "CREATE TABLE accounts ("
+    "CREATE TABLE IF NOT EXISTS accounts ("
     " id INTEGER PRIMARY KEY,"
     " name BLOB NOT NULL,"
     " name_key BLOB NOT NULL UNIQUE,"
@@ -188,7 +188,12 @@ constexpr const char* kCreateSchema =
     " id INTEGER PRIMARY KEY,"
     " name BLOB NOT NULL,"
     " text BLOB NOT NULL,"
-    " written INTEGER NOT NULL);";
+    " written INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS failures ("
+    " key BLOB PRIMARY KEY,"
+    " count INTEGER NOT NULL,"
+    " last INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS failures_last ON failures(last);";
 
 bool hasTable(Connection& c, const char* name) {
     Statement stmt(c.get(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -201,8 +206,9 @@ int userVersion(Connection& c) {
     return stmt.step() ? static_cast<int>(stmt.columnInt(0)) : 0;
 }
 
-// Creates the schema in an empty file, or brings the first schema (accounts
-// with a separate salt and PBKDF2 hash, no book) up to today's.
+// Creates the schema in an empty file, or brings an older one up to today's:
+// the first (user_version 0; accounts with a separate salt and PBKDF2 hash, no
+// book) and the second (no table of failures).
 void prepareSchema(Connection& c) {
     // The old accounts table is renamed away without the sessions' reference
     // following it, so that the reference names the new table.
@@ -215,7 +221,7 @@ void prepareSchema(Connection& c) {
                          ", newer than this program's " + std::to_string(kSchemaVersion));
     }
     if (version < kSchemaVersion) {
-        if (hasTable(c, "accounts")) {
+        if (version == 0 && hasTable(c, "accounts")) {
             c.exec("ALTER TABLE accounts RENAME TO accounts_v1");
             c.exec(kCreateSchema);
             c.exec("INSERT INTO accounts(id, name, name_key, password, created)"
@@ -373,6 +379,42 @@ public:
             out.push_back({stmt.columnBlob(0), stmt.columnBlob(1), stmt.columnInt(2)});
         }
         return out;
+    }
+
+    int addFailure(std::string_view key, long long nowMs, long long forgetBeforeMs) override {
+        auto c = pool_.acquire();
+        Transaction tx(*c);
+        Statement purge(c->get(), "DELETE FROM failures WHERE last < ? AND key <> ?");
+        purge.integer(1, forgetBeforeMs).blob(2, key);
+        purge.step();
+        Statement stmt(c->get(), "INSERT INTO failures(key, count, last) VALUES(?, 1, ?)"
+                                 " ON CONFLICT(key) DO UPDATE SET"
+                                 " count = CASE WHEN last < ? THEN 1 ELSE count + 1 END,"
+                                 " last = excluded.last"
+                                 " RETURNING count");
+        stmt.blob(1, key).integer(2, nowMs).integer(3, forgetBeforeMs);
+        const int count = stmt.step() ? static_cast<int>(stmt.columnInt(0)) : 1;
+        while (stmt.step()) {
+        }
+        tx.commit();
+        return count;
+    }
+
+    std::optional<std::pair<int, long long>> failures(std::string_view key) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "SELECT count, last FROM failures WHERE key = ?");
+        stmt.blob(1, key);
+        if (!stmt.step()) {
+            return std::nullopt;
+        }
+        return std::make_pair(static_cast<int>(stmt.columnInt(0)), stmt.columnInt(1));
+    }
+
+    void clearFailures(std::string_view key) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "DELETE FROM failures WHERE key = ?");
+        stmt.blob(1, key);
+        stmt.step();
     }
 
     std::string integrityProblems() override {

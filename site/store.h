@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zunt::site {
@@ -40,7 +41,7 @@ struct AccountRecord {
 
 // The schema version this program writes; older databases are brought up to it
 // on the first start.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 class Store {
 public:
@@ -71,6 +72,16 @@ public:
     virtual void addBookEntry(std::string_view name, std::string_view text, long long now) = 0;
     // Newest first.
     virtual std::vector<BookEntry> bookEntries(int limit) = 0;
+
+    // Failed tries per key (the sign-in and feedback throttles), kept where every
+    // instance sees them. Times are milliseconds since 1970.
+    // One more failure of `key` at `nowMs`; a count whose last failure came
+    // before `forgetBeforeMs` starts again from one. Returns the new count.
+    // Counts forgotten by then are dropped on the way.
+    virtual int addFailure(std::string_view key, long long nowMs, long long forgetBeforeMs) = 0;
+    // The count and the time of the last failure; std::nullopt when none is kept.
+    virtual std::optional<std::pair<int, long long>> failures(std::string_view key) = 0;
+    virtual void clearFailures(std::string_view key) = 0;
 
     // The database's own consistency check; an empty text when all is well.
     virtual std::string integrityProblems() = 0;

@@ -99,6 +99,29 @@ TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
     }
 }
 
+// The instances count failed sign-ins in the shared database: guesses spread
+// over both by nginx are throttled as if one instance had them all.
+TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
+    httplib::Client front("127.0.0.1", nginx_->port());
+    const auto page = front.Get("/app/login.php");
+    ASSERT_TRUE(page);
+    const std::string cookie = page->get_header_value("Set-Cookie");
+    const std::string csrf = cookie.substr(std::string("zunt_csrf=").size(), 32);
+    const httplib::Headers headers = {{"Cookie", "zunt_csrf=" + csrf}};
+    auto post = [&](const std::string& body) {
+        return front.Post("/app/login.php", headers, body + "&csrf=" + csrf,
+                          "application/x-www-form-urlencoded");
+    };
+    ASSERT_EQ(post("action=register&name=Maria&password=secret1")->status, 303);
+    std::vector<int> statuses;
+    for (int i = 0; i < 8; ++i) {
+        statuses.push_back(
+            post("action=signin&name=Maria&password=wrong" + std::to_string(i))->status);
+    }
+    // Five free failures, the sixth starts the wait: the last two are turned away.
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 429, 429}));
+}
+
 // nginx holds the slow and the many; zunt-site sees whole requests only.
 TEST_F(Proxied, TrickleAndFloodOfConnectionsBlockNoOne) {
     const int port = nginx_->port();

@@ -75,7 +75,8 @@ TEST(SiteCrypto, HashesOfTheEarlierFormStillSignIn) {
 
 TEST(SiteThrottle, WaitsGrowAfterTheFreeTriesAndEndOnSuccess) {
     using namespace std::chrono;
-    zs::Throttle throttle({3, seconds(1), seconds(10), minutes(15)});
+    zs::MemoryCounts counts;
+    zs::Throttle throttle({3, seconds(1), seconds(10), minutes(15)}, counts, "a:");
     const auto t0 = zs::Throttle::Clock::now();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(throttle.waitFor("ann", t0).count(), 0) << i;
@@ -95,11 +96,14 @@ TEST(SiteThrottle, WaitsGrowAfterTheFreeTriesAndEndOnSuccess) {
         EXPECT_GT(throttle.waitFor("ann", at + seconds(s.wait) - milliseconds(1)).count(), 0);
     }
     EXPECT_EQ(throttle.waitFor("bob", t0).count(), 0); // keys are apart
+    zs::Throttle other({0, seconds(1), seconds(1), minutes(15)}, counts, "b:");
+    EXPECT_EQ(other.waitFor("ann", t0).count(), 0); // and so are throttles on one Counts
     throttle.succeeded("ann");
     EXPECT_EQ(throttle.waitFor("ann", t0 + seconds(26)).count(), 0);
 
     // A quiet quarter of an hour starts afresh; a full table drops the oldest keys.
-    zs::Throttle small({0, seconds(1), seconds(1), minutes(15)}, 4);
+    zs::MemoryCounts few(4);
+    zs::Throttle small({0, seconds(1), seconds(1), minutes(15)}, few, "");
     for (int i = 0; i < 10; ++i) {
         small.failed("key" + std::to_string(i), t0 + seconds(i));
     }

@@ -164,6 +164,34 @@ TEST_P(StoreTest, ManyWritersLoseNothingAndAReopenedStoreSeesAll) {
     EXPECT_EQ(again->schemaVersion(), zs::kSchemaVersion);
 }
 
+TEST_P(StoreTest, FailureCountsGrowAreForgottenAndCleared) {
+    EXPECT_FALSE(store_->failures("name:ANN").has_value());
+    EXPECT_EQ(store_->addFailure("name:ANN", 1000, 0), 1);
+    EXPECT_EQ(store_->addFailure("name:ANN", 2000, 0), 2);
+    EXPECT_EQ(store_->addFailure("addr:127.0.0.1", 2500, 0), 1);
+    EXPECT_EQ(store_->failures("name:ANN"), std::make_pair(2, 2000LL));
+    // A count last raised before the forgetting time starts again.
+    EXPECT_EQ(store_->addFailure("name:ANN", 90000, 5000), 1);
+    EXPECT_EQ(store_->failures("name:ANN"), std::make_pair(1, 90000LL));
+    // ... and the other forgotten counts are dropped on the way.
+    EXPECT_FALSE(store_->failures("addr:127.0.0.1").has_value());
+    store_->clearFailures("name:ANN");
+    EXPECT_FALSE(store_->failures("name:ANN").has_value());
+    // Many at once lose no count.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                store_->addFailure("name:BO", 100000, 0);
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(store_->failures("name:BO")->first, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
@@ -278,6 +306,17 @@ TEST_F(SqliteFile, TheFirstSchemaIsBroughtUpToDate) {
     EXPECT_EQ(store->integrityProblems(), "");
     store.reset();
     EXPECT_EQ(zs::openStore(path(), 1)->schemaVersion(), zs::kSchemaVersion);
+
+    // The second schema had no failure counts.
+    db = raw();
+    ASSERT_EQ(
+        sqlite3_exec(db, "DROP TABLE failures; PRAGMA user_version = 2", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    store = zs::openStore(path(), 1);
+    EXPECT_EQ(store->schemaVersion(), zs::kSchemaVersion);
+    EXPECT_EQ(store->addFailure("k", 1, 0), 1);
+    EXPECT_EQ(store->findAccount("ANN")->id, 7);
 }
 
 TEST_F(SqliteFile, AMissingFileIsNotMadeWhenItMustExist) {
