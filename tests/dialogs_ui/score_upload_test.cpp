@@ -106,6 +106,7 @@ private slots:
         h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
         Program& p = h.create();
         p.session.PlayerName = "Bo";
+        p.session.GuessedWords = 1;
         MessageBox& box = *p.box;
         p.end->showActive();
         QVERIFY(WaitActive(p.end));
@@ -125,7 +126,7 @@ private slots:
             QVERIFY(WaitActive(p.end));
         }
         const auto dump = runSite({"--dump-scores", "--db", db});
-        QCOMPARE(dump.out, Bytes("5\t0\tBo\n9\t0\tBo\n"));
+        QCOMPARE(dump.out, Bytes("5\t1\tBo\n9\t1\tBo\n"));
     }
 
     // Nothing answers: the box still ends at "Done", and Close leaves.
