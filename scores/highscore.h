@@ -47,7 +47,7 @@ AppendResult AppendHighScore(const std::filesystem::path& folder, Language langu
 
 enum class LoadStatus {
     Missing,         // the file does not exist
-    Loaded,          // Entries hold the best min(15, LineCount) lines
+    Loaded,          // Entries hold the best 15 (or fewer) of the readable lines
     ConversionError, // a line is not hexadecimal text; nothing is built
     ReadError,       // the file exists but cannot be read
 };
@@ -55,7 +55,8 @@ enum class LoadStatus {
 struct HighScoreTable {
     LoadStatus Status = LoadStatus::Missing;
     bool Present = false;
-    std::size_t LineCount = 0;
+    std::size_t LineCount = 0;           // every line of the file, damaged ones included
+    std::size_t DamagedLines = 0;        // lines left out by LoadReadableHighScores
     std::vector<HighScoreEntry> Entries; // best first
     std::string Error;                   // for the player on ConversionError/ReadError
 };
@@ -64,6 +65,12 @@ struct HighScoreTable {
 // by their unsigned bytes (a proper prefix being the lesser) and splits the
 // first 15.
 HighScoreTable LoadHighScores(const std::filesystem::path& folder, Language language);
+
+// The same, but a damaged line (a pair that is not hexadecimal, an odd number
+// of digits, as a line torn off in the middle of a write leaves it) does not
+// stop the load: it is counted in DamagedLines and left out of the order, and
+// the table is built from the readable lines.
+HighScoreTable LoadReadableHighScores(const std::filesystem::path& folder, Language language);
 
 // Deletes the language's file if it exists; the other language's stays.
 // Returns false only when an existing file could not be deleted.
