@@ -104,6 +104,9 @@ std::vector<Row> Table() {
         {"F5;2B", BoxButton::No, std::nullopt,
          Actions{EnableMain, EnableScore, FrontScore, HideBox} + EnableAll},
         {"F5;2B", BoxButton::Close, std::nullopt, {}},
+        // The notice of unreadable high-score lines gives the table back.
+        {"F5;1B", BoxButton::Close, std::nullopt, {EnableMain, EnableScore, FrontScore, HideBox}},
+        {"F5;1B", BoxButton::Yes, std::nullopt, {}},
         // Play again after a lost word or a completed game: sent and appended
         // at once; once the upload has started the game is not appended again.
         {"F4;PlayAgain", BoxButton::Yes, AskingOffline, {UploadScore, AppendGame, SetUploading}},
@@ -249,7 +252,7 @@ TEST(CommandTable, UploadFlowsAppendTheGameOnce) {
 TEST(CommandTable, ButtonsShownOnActivation) {
     const ButtonVisibility closeOnly{false, false, true};
     const ButtonVisibility yesNo{true, true, false};
-    for (const char* c : {"terminate0", "terminate1", "F1;1B", "F3", "NoNet"}) {
+    for (const char* c : {"terminate0", "terminate1", "F1;1B", "F3", "NoNet", "F5;1B"}) {
         EXPECT_EQ(ButtonsForCode(c), closeOnly) << c;
     }
     for (const char* c : {"terminate2", "terminate4", "F1;2B;NG", "F1;2B;HF", "F5;2B", "NewGame",
@@ -286,6 +289,13 @@ TEST(BoxTexts, ExactWindows1251Bytes) {
     for (BoxText t : {BoxText::PleaseWait, BoxText::Done}) {
         EXPECT_EQ(BoxTextBytes(t, Language::Bulgarian), BoxTextBytes(t, Language::English));
     }
+    // The count of unreadable high-score lines leads the notice.
+    EXPECT_EQ(
+        DamagedLinesText(3, Language::English),
+        "3 lines of the High Score file\ncould not be read.\nThey are not shown in the table.");
+    EXPECT_EQ(DamagedLinesText(1, Language::English).substr(0, 7), "1 line ");
+    EXPECT_EQ(DamagedLinesText(12, Language::Bulgarian).substr(0, 8), "12 \xF0\xE5\xE4\xE0 ");
+    EXPECT_EQ(DamagedLinesText(1, Language::Bulgarian).substr(0, 6), "1 \xF0\xE5\xE4 ");
     // Every Bulgarian text is ASCII and Cyrillic letters only.
     for (int i = 0; i <= static_cast<int>(BoxText::Done); ++i) {
         for (unsigned char b : BoxTextBytes(static_cast<BoxText>(i), Language::Bulgarian)) {
