@@ -31,12 +31,13 @@ constexpr int ViewShown = 0;
 
 constexpr int RowPixelSize = 13;
 
-// A cell of the table. Its text stays whole; one too wide for the cell is
-// drawn from its start and cut off with an ellipsis where the cell ends, so
-// that it never runs into the next column.
+// A cell of the table. Its text stays whole; one too wide for the cell never
+// runs into the next column: a name is cut off with an ellipsis, a figure at
+// its last whole character.
 class CellLabel : public QLabel {
 public:
-    CellLabel(QWidget* parent, QRect geometry, Qt::Alignment alignment) : QLabel(parent) {
+    CellLabel(QWidget* parent, QRect geometry, Qt::Alignment alignment, bool ellipsis)
+        : QLabel(parent), ellipsis_(ellipsis) {
         setGeometry(geometry);
         setAlignment(alignment | Qt::AlignTop);
     }
@@ -46,15 +47,29 @@ protected:
         QPainter p(this);
         p.setFont(font());
         p.setPen(palette().color(QPalette::WindowText));
-        const QFontMetrics m(font());
-        Qt::Alignment a = alignment();
-        QString shown = text();
+        const QFontMetricsF m(font());
+        QString shown = shown_.isNull() ? text() : shown_;
         if (m.horizontalAdvance(shown) > width()) {
-            shown = m.elidedText(shown, Qt::ElideRight, width());
-            a = Qt::AlignLeft | Qt::AlignTop;
+            if (ellipsis_) {
+                shown = m.elidedText(shown, Qt::ElideRight, width());
+            } else {
+                while (!shown.isEmpty() && m.horizontalAdvance(shown) > width())
+                    shown.chop(1);
+            }
         }
-        p.drawText(rect(), static_cast<int>(a), shown);
+        p.drawText(rect(), static_cast<int>(alignment()), shown);
     }
+
+public:
+    // What is drawn in place of the text, which stays as it is.
+    void setShown(const QString& shown) {
+        shown_ = shown;
+        update();
+    }
+
+private:
+    bool ellipsis_;
+    QString shown_;
 };
 
 QLabel* MakeHeader(QWidget* parent, const char* name, QPoint at) {
@@ -68,14 +83,16 @@ QLabel* MakeHeader(QWidget* parent, const char* name, QPoint at) {
     return l;
 }
 
-// The figures of points, words and coefficients: a serif whose digits are
-// all of one width, so that the columns line up.
+// Row texts: the label serif, whose figures are all of one width, so that
+// the columns of points, words and coefficients line up. The figures are a
+// pixel smaller, so that a coefficient's first four decimals fit its cell; a
+// pixel lower, so that they stand on the names' baseline.
+constexpr int FigureDrop = 1;
+QFont NameFont() {
+    return ui::LabelFont(RowPixelSize);
+}
 QFont FigureFont() {
-    QFont f;
-    f.setFamilies({"DejaVu Serif", "DejaVu Sans"});
-    f.setPixelSize(RowPixelSize - 1);
-    f.setStyleStrategy(QFont::PreferAntialias);
-    return f;
+    return ui::LabelFont(RowPixelSize - 1);
 }
 
 void ShowFailure(QWidget* parent, const std::string& error) {
@@ -108,7 +125,7 @@ HighScoreScreen::HighScoreScreen(Program& program)
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("rowNumber%1").arg(i + 1));
         l->move(72, 79 + 25 * i);
-        l->setFont(FigureFont());
+        l->setFont(NameFont());
         ui::SetInk(l);
         l->setText(QStringLiteral("%1.").arg(i + 1));
         l->adjustSize();
@@ -213,7 +230,7 @@ void HighScoreScreen::BuildTable() {
     resetImage->setHint(QString::fromUtf8(bg ? "Изтрива всички записи в класацията"
                                              : "Deletes all entries in the High Scores"));
 
-    const QFont nameFont = ui::LabelFont(RowPixelSize);
+    const QFont nameFont = NameFont();
     const QFont figures = FigureFont();
     rowLabels.reserve(HighScoreRows);
     for (std::size_t i = 0; i < HighScoreRows; ++i) {
@@ -221,7 +238,9 @@ void HighScoreScreen::BuildTable() {
         const int top = 80 + 25 * static_cast<int>(i);
         const auto cell = [this, top](int left, int width, Qt::Alignment a, const QFont& font,
                                       const Bytes& text) {
-            QLabel* l = new CellLabel(this, QRect(left, top, width, 19), a);
+            const bool name = left == 103;
+            QLabel* l =
+                new CellLabel(this, QRect(left, top + (name ? 0 : FigureDrop), width, 19), a, name);
             l->setFont(font);
             ui::SetInk(l);
             l->setText(ui::FromCp1251(text));
@@ -233,8 +252,10 @@ void HighScoreScreen::BuildTable() {
         row.name = cell(103, 225 - 103 - 4, Qt::AlignLeft, nameFont, entry.Name);
         row.points = cell(225, 310 - 225 - 4, Qt::AlignLeft, figures, entry.PointsText);
         row.words = cell(310, 375 - 310 - 4, Qt::AlignLeft, figures, entry.WordsText);
-        row.coefficient = cell(375, 45, Qt::AlignHCenter, figures,
-                               entry.PointsText.empty() ? Bytes() : entry.CoefficientText);
+        const Bytes coefficient = entry.PointsText.empty() ? Bytes() : entry.CoefficientText;
+        row.coefficient = cell(375, 45, Qt::AlignHCenter, figures, coefficient);
+        static_cast<CellLabel*>(row.coefficient)
+            ->setShown(ui::FromCp1251(ShownCoefficient(coefficient)));
         row.name->setObjectName(QStringLiteral("rowName%1").arg(i + 1));
         row.points->setObjectName(QStringLiteral("rowPoints%1").arg(i + 1));
         row.words->setObjectName(QStringLiteral("rowWords%1").arg(i + 1));

@@ -293,6 +293,42 @@ AppendResult AppendHighScore(const std::filesystem::path& folder, Language langu
     return {AppendStatus::Written, {}};
 }
 
+Bytes ShownCoefficient(const Bytes& text) {
+    constexpr std::size_t Decimals = 4;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t sep = 0;
+    while (sep < text.size() && digit(text[sep]))
+        ++sep;
+    if (sep == 0 || sep + 1 >= text.size() ||
+        !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(sep) + 1, text.end(), digit))
+        return text;
+    const std::size_t keep = std::min(text.size(), sep + 1 + Decimals);
+    Bytes shown = text.substr(0, keep);
+    if (keep < text.size() && text[keep] >= '5') {
+        // Round up: carry through the kept digits, past the separator.
+        std::size_t i = shown.size();
+        while (i > 0) {
+            --i;
+            if (i == sep)
+                continue;
+            if (shown[i] != '9') {
+                ++shown[i];
+                break;
+            }
+            shown[i] = '0';
+            if (i == 0) {
+                shown.insert(shown.begin(), '1');
+                ++sep;
+            }
+        }
+    }
+    while (shown.size() > sep + 1 && shown.back() == '0')
+        shown.pop_back();
+    if (shown.size() == sep + 1)
+        shown.pop_back(); // the separator, with no fraction left
+    return shown;
+}
+
 HighScoreTable LoadHighScores(const std::filesystem::path& folder, Language language) {
     return Load(folder, language, false);
 }

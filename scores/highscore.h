@@ -33,6 +33,13 @@ Bytes PlainEntryLine(const GameSession& session, char decimalSeparator = '.');
 // the name runs to the end of the line and may hold the separators itself.
 HighScoreEntry SplitEntry(const Bytes& plain);
 
+// A coefficient text as the table shows it: rounded to the four decimals the
+// coefficient was computed with (the rest of its 15 digits is the error of a
+// 32-bit value), trailing zeros of the fraction dropped, the zero prefix
+// kept: 08.33329963684082 -> 08.3333, 15.3999996185303 -> 15.4. A text that
+// is not digits with at most one decimal separator stays as it is.
+Bytes ShownCoefficient(const Bytes& text);
+
 enum class AppendStatus { Skipped, Written, Failed };
 
 struct AppendResult {

@@ -414,3 +414,26 @@ TEST_F(HighScoreFiles, LinesCutBetweenReadsReadWhole) {
             ASSERT_EQ(t.Entries[i], SplitEntry(order[i])) << pad << " " << i;
     }
 }
+
+TEST(HighScoreLine, ShownCoefficients) {
+    const std::pair<Bytes, Bytes> cases[] = {
+        {"08.33329963684082", "08.3333"},
+        {"15.3999996185303", "15.4"},
+        {"16.6667003631592", "16.6667"},
+        {"14.3570995330811", "14.3571"},
+        {"09.5", "09.5"},
+        {"20", "20"},
+        {"00", "00"},
+        {"09,99999", "10"},
+        {"99.99995", "100"},
+        {"07.00004", "07"},
+        {"12,34567", "12,3457"},
+        {"", ""},
+        {"12.5.1", "12.5.1"},
+        {"no number", "no number"},
+        {"1^*^0", "1^*^0"},
+        {"12.", "12."},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(ShownCoefficient(text), shown) << text;
+}

@@ -118,7 +118,8 @@ private slots:
         QCOMPARE(third.name->geometry().topLeft(), QPoint(103, 130));
         QCOMPARE(third.points->x(), 225);
         QCOMPARE(third.words->x(), 310);
-        QCOMPARE(third.coefficient->geometry(), QRect(375, 130, 45, third.coefficient->height()));
+        QCOMPARE(third.coefficient->x(), 375);
+        QCOMPARE(third.coefficient->width(), 45);
         QVERIFY(third.coefficient->isVisible());
         QVERIFY(!r.p().menu->closeImage->isEnabled());
 
