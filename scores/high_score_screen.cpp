@@ -148,7 +148,12 @@ HighScoreScreen::HighScoreScreen(Program& program)
 
     keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(700, 360));
     connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &HighScoreScreen::onKeyPressed);
-    connect(keyCatcher, &ui::KeyCatcher::focusLeft, this, &HighScoreScreen::BuildTable);
+    // The focus going to another control builds the table again; the focus
+    // taken away by a question that disables the screen does not.
+    connect(keyCatcher, &ui::KeyCatcher::focusLeft, this, [this] {
+        if (isEnabled() && isVisible())
+            BuildTable();
+    });
 
     topListView = new ui::WebView(this, "topListView", QRect(ViewHidden, 26, 486, 440));
     connect(topListView, &ui::WebView::navigateError, this, &HighScoreScreen::onTopListFailed);

@@ -17,6 +17,9 @@
 #include "toolkit/web_view.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
 
 using namespace zunt;
 using namespace zunt::test;
@@ -448,6 +451,32 @@ private slots:
         Click(box.yesImage);
         QVERIFY(WaitActive(&s));
         QVERIFY(!r.h.exists("Class1.zunt"));
+    }
+
+    // A file that cannot be read at all: the standard error display tells
+    // it, and the screen shows its headers without rows.
+    void unreadableFile() {
+        Running r;
+        QVERIFY(r.started);
+        std::filesystem::create_directory(r.h.path() / "Class1.zunt");
+        QString error;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&error] {
+            if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                error = shown->text();
+                shown->accept();
+            }
+        });
+        watch.start();
+        Click(r.p().menu->highScoreImage);
+        QTRY_COMPARE(error, QStringLiteral("Cannot read file \"Class1.zunt\""));
+        HighScoreScreen& s = r.scores();
+        QVERIFY(s.isVisible());
+        QVERIFY(!s.rowsExist());
+        QVERIFY(!r.p().box->isVisible());
+        Click(s.resetImage);
+        QVERIFY(!r.p().box->isVisible());
     }
 };
 
