@@ -4,6 +4,7 @@
 #include "support/ui_harness.h"
 
 #include "app/main_menu.h"
+#include "dialogs/about_screen.h"
 #include "dialogs/command_table.h"
 #include "dialogs/message_box.h"
 #include "dialogs/options_screen.h"
@@ -150,8 +151,9 @@ private slots:
         const QPoint placed = s.pos();
         QLabel* first = s.rowLabels[0].name;
         r.h.write("Class1.zunt", ScoreFile({"11$^$11^*^01$^$New"}));
-        r.p().menu->bringToFront(); // the player clicks the menu
-        QVERIFY(WaitActive(r.p().menu));
+        // Another window takes the front: the about screen.
+        Click(r.p().menu->aboutImage);
+        QVERIFY(WaitActive(r.p().about));
         s.move(placed + QPoint(30, 20));
         Click(r.p().menu->highScoreImage);
         QVERIFY(WaitActive(&s));

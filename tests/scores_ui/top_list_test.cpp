@@ -4,6 +4,7 @@
 #include "support/ui_harness.h"
 
 #include "app/main_menu.h"
+#include "dialogs/about_screen.h"
 #include "scores/high_score_screen.h"
 #include "site/site_process.h"
 #include "toolkit/image_list.h"
@@ -74,11 +75,11 @@ private slots:
         QVERIFY(Shows(s.toggleImage, 16)); // View Online, pointer over
         QVERIFY(s.resetImage->isVisible());
 
-        // The list in front; the player goes to the menu and back.
+        // The list in front; the player opens the about screen and comes back.
         Click(s.toggleImage);
         QCOMPARE(s.topListView->left(), 0);
-        p.menu->bringToFront();
-        QVERIFY(WaitActive(p.menu));
+        Click(p.menu->aboutImage);
+        QVERIFY(WaitActive(p.about));
         Click(p.menu->highScoreImage); // brings the open screen to the front
         QVERIFY(WaitActive(&s));
         QCOMPARE(s.toggleState(), 0);
