@@ -50,7 +50,10 @@ bool BorderlessForm::event(QEvent* e) {
     } else if (e->type() == QEvent::Hide) {
         wantActive_ = false;
     }
-    if (e->type() == QEvent::WindowActivate)
+    // The window manager's activation can arrive after the program has hidden
+    // the window again (a screen that hands over at once); a hidden screen
+    // does not set itself up.
+    if (e->type() == QEvent::WindowActivate && isVisible())
         emit activated();
     else if (e->type() == QEvent::WindowDeactivate)
         emit deactivated();
