@@ -184,26 +184,22 @@ private slots:
         QTRY_COMPARE(p.menu->pos(), start + QPoint(40, 30));
     }
 
-    void trayImageNeverStrandsTheWindow() {
+    // On a desktop without a notification area (the tray itself is the tray
+    // test's, on a desktop that has one) the tray image minimises the menu to
+    // the taskbar instead of hiding it where nobody could bring it back.
+    void trayImageWithoutANotificationAreaMinimises() {
+        QVERIFY(!ui::TrayIcon::Available());
         Harness h;
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.menu));
+        ZUNT_VERIFY_ACTIVE(p.menu);
         const QPoint place = p.menu->pos();
         Click(p.menu->trayImage);
-        if (ui::TrayIcon::Available()) {
-            QTRY_VERIFY(!p.menu->isVisible());
-            QVERIFY(p.menu->trayIcon->isShown());
-        } else {
-            // Without a notification area the menu goes to the taskbar instead.
-            QTRY_VERIFY(p.menu->isMinimized());
-            p.menu->showNormal();
-            p.menu->trayIcon->show();
-            p.menu->hide();
-        }
-        emit p.menu->trayIcon->restoreRequested(); // a double click on the icon
-        QTRY_VERIFY(p.menu->isVisible());
+        QTRY_VERIFY(p.menu->isMinimized());
         QVERIFY(!p.menu->trayIcon->isShown());
+        // The taskbar brings it back.
+        p.menu->showNormal();
+        QTRY_VERIFY(p.menu->isVisible() && !p.menu->isMinimized());
         QTRY_COMPARE(p.menu->pos(), place);
     }
 
