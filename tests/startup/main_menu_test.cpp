@@ -1,5 +1,6 @@
 // The main menu's creation step, its activation (settings applied every
 // time), its notices, its window chrome and the start of a game.
+#include "support/box_texts.h"
 #include "support/ui_harness.h"
 
 #include "app/main_menu.h"
@@ -21,7 +22,7 @@ using namespace zunt::test;
 
 namespace {
 
-const QString Unsolvable = QStringLiteral("Unsolvable problem with file \"Options.ini\"!");
+const QString Unsolvable = QString::fromUtf8(ShownText("terminate1").english);
 
 std::string Lines(const std::vector<std::string>& l) {
     std::string s;
@@ -107,7 +108,7 @@ private slots:
         Program& p = h.create();
         h.start();
         QTRY_VERIFY(p.box->isVisible());
-        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Missing file \"Options.ini\"!"));
+        QCOMPARE(p.box->textLabel->text(), QString::fromUtf8(ShownText("terminate0").english));
         QCOMPARE(p.box->pos(), QPoint(300, 250));
         QVERIFY(WaitActive(p.box));
         QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
@@ -235,8 +236,14 @@ private slots:
         QCOMPARE(p.session.PlayerName, Bytes("Ann"));
     }
 
+    void nameWithTheDelimiterIsRefused_data() {
+        QTest::addColumn<bool>("bulgarian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Bulgarian") << true;
+    }
     void nameWithTheDelimiterIsRefused() {
-        Harness h;
+        QFETCH(bool, bulgarian);
+        Harness h(DefaultOptions(bulgarian ? "2" : "1"));
         h.writeWords("Words1.zunt", {"apple"});
         Program& p = h.create();
         h.start();
@@ -247,7 +254,9 @@ private slots:
         p.menu->entryField->setText("a$^$b");
         Click(p.menu->enterImage);
         QTRY_VERIFY(p.box->isVisible());
-        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Illegal usage of string \"$^$\"!"));
+        QCOMPARE(p.box->textLabel->text(),
+                 QString::fromUtf8(
+                     InLanguage(ShownText("F1;1B", "the player name holds $^$"), bulgarian)));
         QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
     }
 
@@ -289,9 +298,11 @@ private slots:
             QCOMPARE(p.entryMode, EntryMode::SecretWord);
         } else {
             QTRY_VERIFY(p.box->isVisible());
-            QVERIFY(p.box->textLabel->text().startsWith(
-                language == "1" ? QStringLiteral("Illegal Character used!")
-                                : QString::fromUtf8("Използван е непозволен символ!")));
+            QCOMPARE(
+                p.box->textLabel->text(),
+                QString::fromUtf8(InLanguage(
+                    ShownText("F1;1B", "the secret word holds a character outside the alphabet"),
+                    language == "2")));
             QVERIFY(!p.play->isVisible());
         }
     }
@@ -337,8 +348,16 @@ private slots:
         QVERIFY(p.menu->isVisible());
     }
 
+    void missingWordListIsReported_data() {
+        QTest::addColumn<bool>("bulgarian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Bulgarian") << true;
+    }
     void missingWordListIsReported() {
-        Harness h;
+        QFETCH(bool, bulgarian);
+        Harness h(DefaultOptions(bulgarian ? "2" : "1"));
+        // The other language's list is there; it is not the one asked for.
+        h.writeWords(bulgarian ? "Words1.zunt" : "Words2.zunt", {"cat"});
         Program& p = h.create();
         h.start();
         QVERIFY(WaitActive(p.menu));
@@ -346,7 +365,9 @@ private slots:
         p.session.PlayerName = "Ann";
         Click(p.menu->newGameImage);
         QTRY_VERIFY(p.box->isVisible());
-        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Missing file \"Words1.zunt\"!"));
+        QCOMPARE(p.box->textLabel->text(),
+                 QString::fromUtf8(
+                     InLanguage(ShownText("F1;1B", "the word list is missing"), bulgarian)));
         QCOMPARE(p.session.Points, 0.0f);
     }
 
