@@ -149,7 +149,6 @@ struct BoxModel {
     int appended = 0;
     int uploads = 0;
     bool hidden = false;
-    bool ended = false;
 
     void Answer(BoxButton b) {
         for (BoxAction a : CommandActions(code, b, ctx)) {
@@ -172,10 +171,6 @@ struct BoxModel {
             case ReturnFromPlay:
                 hidden = true;
                 break;
-            case OrderlyExit:
-            case EndProgramWithoutWriting:
-                ended = true;
-                break;
             default:
                 break;
             }
@@ -187,7 +182,6 @@ struct BoxModel {
             Answer(*b);
         }
     }
-    void PageComplete() { ctx.state = State::UploadDone; }
     void Reactivate() {
         ctx.state = State::Asking;
         ctx.raiserMark = 0;
@@ -210,24 +204,12 @@ TEST(CommandTable, EveryCodeButtonAndContext) {
     }
 }
 
-TEST(CommandTable, UploadFlowsAppendTheGameOnce) {
-    // Offer accepted, Enter twice while waiting, then Close after "Done".
-    BoxModel offer{"F1;2B;NG4", AskingOnline};
-    offer.Answer(BoxButton::Yes);
-    EXPECT_EQ(offer.ctx.state, State::UploadOffered);
-    EXPECT_EQ(offer.appended, 0);
-    offer.Answer(BoxButton::Yes);
-    offer.Key(KeyEnter);
-    offer.Key(KeyEsc);
-    EXPECT_EQ(offer.uploads, 3);
-    EXPECT_FALSE(offer.hidden);
-    offer.PageComplete();
-    offer.Key(KeyEsc);
-    EXPECT_EQ(offer.appended, 1);
-    EXPECT_TRUE(offer.hidden);
-
-    // Play again: sent and appended at once; Esc while waiting, a re-activation
-    // that shows Yes and No again, both answers, then Close.
+// Play again while its upload runs: Esc and Enter while no button is shown,
+// and re-activations that show Yes and No again. The real box's tests cannot
+// step through these re-activations one by one; the game must still be
+// appended only once. (The offer, accepted or declined, goes through the real
+// box in the screen tests.)
+TEST(CommandTable, PlayAgainUploadAppendsTheGameOnce) {
     BoxModel again{"F4;PlayAgain", AskingOnline};
     again.Answer(BoxButton::Yes);
     again.Key(KeyEsc);
@@ -239,14 +221,6 @@ TEST(CommandTable, UploadFlowsAppendTheGameOnce) {
     EXPECT_EQ(again.appended, 1);
     EXPECT_EQ(again.uploads, 4);
     EXPECT_TRUE(again.hidden);
-
-    // Offer declined: appended, nothing sent, the program ends.
-    BoxModel declined{"terminate4", AskingOnline};
-    declined.Answer(BoxButton::Yes);
-    declined.Key(KeyEsc);
-    EXPECT_EQ(declined.appended, 1);
-    EXPECT_EQ(declined.uploads, 0);
-    EXPECT_TRUE(declined.ended);
 }
 
 TEST(CommandTable, ButtonsShownOnActivation) {

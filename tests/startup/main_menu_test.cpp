@@ -73,7 +73,12 @@ private slots:
         p.menu->move(10, 10);
         h.start();
         QTRY_VERIFY(p.menu->isVisible());
-        QTest::qWait(200);
+        if (!notice) {
+            // The activation has run to its end when the menu stands at its
+            // place; only then can it be said that no notice came.
+            ZUNT_VERIFY_ACTIVE(p.menu);
+            QTRY_COMPARE(p.menu->pos(), QPoint(150, 100));
+        }
         if (notice) {
             QTRY_VERIFY(p.box->isVisible());
             QCOMPARE(p.box->textLabel->text(), Unsolvable);
@@ -342,8 +347,7 @@ private slots:
         p.menu->showActive();
         QVERIFY(WaitActive(p.menu));
         p.menu->entryField->setText("abc");
-        p.menu->onEnterClicked();
-        QTest::qWait(100);
+        p.menu->onEnterClicked(); // the hand-over would show the play screen within the call
         QVERIFY(!p.play->isVisible());
         QVERIFY(p.menu->isVisible());
     }

@@ -142,6 +142,18 @@ inline bool WaitActive(QWidget* window, int ms = 15000) {
 #define ZUNT_VERIFY_ACTIVE(window)                                                                 \
     QVERIFY2(::zunt::test::WaitActive(window), qPrintable(::zunt::test::FocusReport(window)))
 
+// Waits until the X server has handled everything the program asked of it so
+// far and the answers are in: a condition to wait for before saying that an
+// event (an activation, a move) did not come.
+inline void XRoundTrip() {
+    QCoreApplication::processEvents(); // sends the program's requests
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    xprop.waitForFinished(5000);
+    QCoreApplication::processEvents(); // takes what came back meanwhile
+}
+
 // The player activates a window of the program, as a click on it in the
 // window manager does (the program does not ask for it here).
 inline void PlayerActivates(QWidget* window) {
