@@ -90,7 +90,7 @@ private slots:
         if (placed)
             QTRY_COMPARE(p.menu->pos(), QPoint(150, 100));
         else
-            QCOMPARE(p.menu->pos(), QPoint(10, 10));
+            QTRY_COMPARE(p.menu->pos(), QPoint(10, 10));
     }
 
     void closeOfTheUnusableNoticeEndsInOrder() {
