@@ -3,9 +3,13 @@
 #include "support/ui_harness.h"
 
 #include "app/main_menu.h"
+#include "game/play_screen.h"
+#include "scores/end_screen.h"
+#include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/tray_icon.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -64,40 +68,75 @@ class TrayTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void hideToTheTrayAndRestoreFromTheIcon_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("main menu") << "menu";
+        QTest::newRow("play screen") << "play";
+        QTest::newRow("end screen") << "end";
+    }
+
+    // The tray image of each large screen, and the icon's double click and
+    // "Restore" item.
     void hideToTheTrayAndRestoreFromTheIcon() {
+        QFETCH(QString, screen);
         QTRY_VERIFY2_WITH_TIMEOUT(ui::TrayIcon::Available(), "no notification area", 10000);
         Harness h;
         Program& p = h.create();
         h.start();
         ZUNT_VERIFY_ACTIVE(p.menu);
-        const QPoint place = p.menu->pos();
+        ui::BorderlessForm* form = p.menu;
+        ui::PictureImage* trayImage = p.menu->trayImage;
+        ui::TrayIcon* trayIcon = p.menu->trayIcon;
+        if (screen != "menu") {
+            // A two-player round handed over as the main menu does.
+            p.entryMode = EntryMode::SecretWord;
+            p.PendingWord = "cat";
+            p.play->showActive();
+            p.menu->hide();
+            ZUNT_VERIFY_ACTIVE(p.play);
+            form = p.play;
+            trayImage = p.play->trayImage;
+            trayIcon = p.play->trayIcon;
+        }
+        if (screen == "end") {
+            for (char c : {'c', 'a', 't'}) {
+                QKeyEvent press(QEvent::KeyPress, QChar(c).toUpper().unicode(), Qt::NoModifier,
+                                QString(QChar(c)));
+                QApplication::sendEvent(p.play->keyCatcher, &press);
+            }
+            ZUNT_VERIFY_ACTIVE(p.end);
+            form = p.end;
+            trayImage = p.end->trayImage;
+            trayIcon = p.end->trayIcon;
+        }
+        const QPoint place = form->pos();
 
-        // The tray image: the menu goes, the icon comes.
-        Click(p.menu->trayImage);
-        QTRY_VERIFY(!p.menu->isVisible());
+        // The tray image: the screen goes, the icon comes.
+        Click(trayImage);
+        QTRY_VERIFY(!form->isVisible());
         QTRY_VERIFY(IconShown());
 
         // A double click on the icon: the same window at the same place, the
         // icon gone.
         ClickIcon(1, 2);
-        QTRY_VERIFY(p.menu->isVisible());
-        ZUNT_VERIFY_ACTIVE(p.menu);
-        QCOMPARE(p.menu->pos(), place);
+        QTRY_VERIFY(form->isVisible());
+        ZUNT_VERIFY_ACTIVE(form);
+        QCOMPARE(form->pos(), place);
         QTRY_VERIFY(!IconShown());
 
         // Hidden again, the icon is back; its menu's "Restore" brings the
-        // menu back too.
-        Click(p.menu->trayImage);
-        QTRY_VERIFY(!p.menu->isVisible());
+        // screen back too.
+        Click(trayImage);
+        QTRY_VERIFY(!form->isVisible());
         QTRY_VERIFY(IconShown());
         ClickIcon(3, 1);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QMenu* menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QAction* restore = p.menu->trayIcon->restoreItem();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(restore).center());
-        QTRY_VERIFY(p.menu->isVisible());
-        ZUNT_VERIFY_ACTIVE(p.menu);
-        QCOMPARE(p.menu->pos(), place);
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(trayIcon->restoreItem()).center());
+        QTRY_VERIFY(form->isVisible());
+        ZUNT_VERIFY_ACTIVE(form);
+        QCOMPARE(form->pos(), place);
         QTRY_VERIFY(!IconShown());
         QVERIFY(!h.endCode);
     }
