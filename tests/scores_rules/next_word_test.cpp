@@ -58,7 +58,26 @@ TEST(DrawNextWord, IndexWalk) {
     const Case cases[] = {
         {100, 172, 10}, // folds to 1+7+2
         {5, 14, 4},     // folds to 5, which is not below 5: the last line
-        {100, 57, 57},  {12, 23, 5}, {3, 172, 1}, {1, 99, 0}, {11, 10, 10},
+        {100, 57, 57},
+        {12, 23, 5},
+        {3, 172, 1},
+        {1, 99, 0},
+        {11, 10, 10},
+        // The seed one below, equal to and one above RemainingWords: the
+        // line at RemainingWords is never drawn.
+        {4, 3, 3},
+        {4, 4, 3},
+        {4, 5, 3}, // below ten: the last line
+        {12, 11, 11},
+        {12, 12, 3},
+        {12, 13, 4}, // from ten on: the digit sum
+        {10, 9, 9},
+        {10, 10, 1},
+        {10, 11, 2}, //
+        {1, 0, 0},
+        {1, 1, 0},
+        {1, 2, 0},   //
+        {10, 19, 1}, // folds to 10, which folds again
     };
     for (const Case& c : cases) {
         std::vector<Bytes> list = WordLines(c.remaining + 1);
