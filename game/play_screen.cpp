@@ -49,10 +49,10 @@ ScreenMenus::ScreenMenus(QWidget* screen, std::function<Language()> language)
     optionsItem = new ui::PictureImage(screen, "optionsItem", QRect(75, 63, 135, 25));
     aboutItem = new ui::PictureImage(screen, "aboutItem", QRect(75, 88, 135, 25));
     moreBottomEdge = new ui::PictureImage(screen, "moreBottomEdge", QRect(75, 113, 135, 15));
-    fileTopEdge->copyFrame(ui::ImageList::Get("fileTopEdge"), 0);
-    fileBottomEdge->copyFrame(ui::ImageList::Get("fileBottomEdge"), 0);
-    moreTopEdge->copyFrame(ui::ImageList::Get("moreTopEdge"), 0);
-    moreBottomEdge->copyFrame(ui::ImageList::Get("moreBottomEdge"), 0);
+    fileTopEdge->copyFrame(ui::ImageList::Get("FileStart"), 0);
+    fileBottomEdge->copyFrame(ui::ImageList::Get("FileEnd"), 0);
+    moreTopEdge->copyFrame(ui::ImageList::Get("MoreStart"), 0);
+    moreBottomEdge->copyFrame(ui::ImageList::Get("MoreEnd"), 0);
     for (auto* piece : {fileTopEdge, newGameItem, hangFriendItem, exitItem, fileBottomEdge,
                         moreTopEdge, highScoreItem, optionsItem, aboutItem, moreBottomEdge})
         piece->hide();

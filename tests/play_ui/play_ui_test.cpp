@@ -753,6 +753,11 @@ private slots:
         for (const char* piece :
              {"fileTopEdge", "newGameItem", "hangFriendItem", "exitItem", "fileBottomEdge"})
             QVERIFY2(Child<QWidget>(&s, piece)->isVisible(), piece);
+        // The edges show their own pictures, drawn like the items.
+        QVERIFY(SamePicture(s.menus().fileTopEdge->picture(),
+                            ui::ImageList::Get("FileStart").frame(0)));
+        QVERIFY(SamePicture(s.menus().fileBottomEdge->picture(),
+                            ui::ImageList::Get("FileEnd").frame(0)));
         Enter(s.newGameItem);
         QVERIFY(SamePicture(s.newGameItem->picture(), ui::ImageList::Get("FileItems").frame(9)));
         Leave(s.newGameItem);
