@@ -1,7 +1,9 @@
 // Program entry: creates the seven screens, runs the message loop and ends.
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/main_menu.h"
 #include "app/program.h"
+#include "app/user_folder.h"
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
 
@@ -12,8 +14,10 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,9 +52,67 @@ private:
     bool seen_ = false;
 };
 
+// Where an installed game keeps the defaults of a new play folder: beside
+// the program (a relocated install), where it was installed, and the build
+// tree.
+std::vector<std::filesystem::path> DefaultDirs() {
+    std::vector<std::filesystem::path> dirs;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        dirs.push_back(self.parent_path() / ZUNT_DATA_DIR_FROM_BIN);
+    dirs.emplace_back(ZUNT_DATA_DIR);
+    // In a build tree: the settings from the sources (the build's play folder
+    // may hold the marker of a running copy), the word lists from the build.
+    dirs.emplace_back(ZUNT_SOURCE_DATA_DIR);
+    dirs.emplace_back(ZUNT_BUILD_PLAY_DIR);
+    return dirs;
+}
+
+// --user-folder: makes the player's folder ready and plays there. On failure
+// returns the reason, a sentence for the player.
+std::string EnterUserFolder() {
+    const std::filesystem::path folder =
+        zunt::UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (folder.empty())
+        return "neither XDG_DATA_HOME nor HOME is set, so there is no folder to play in";
+    const zunt::UserFolderResult r = zunt::PrepareUserFolder(folder, DefaultDirs());
+    if (!r.ok)
+        return r.error;
+    if (chdir(folder.c_str()) != 0)
+        return "cannot enter the play folder " + folder.string();
+    return {};
+}
+
+// A start that cannot go on: the reason on standard error and, for a player
+// who started the game from the desktop's menu (no terminal to read it in),
+// in the standard error dialog as well.
+int RefuseStart(int argc, char** argv, const std::string& reason) {
+    if (!isatty(STDERR_FILENO) && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
+        QApplication app(argc, argv);
+        zunt::ShowError(QString::fromLocal8Bit(reason.c_str())); // writes it on stderr too
+    } else {
+        std::fprintf(stderr, "zunt: %s\n", reason.c_str());
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without options nothing is parsed: the first frame waits for nothing.
+    if (argc > 1) {
+        const zunt::CommandLine line = zunt::ParseCommandLine(argc, argv);
+        if (!line.run) {
+            std::fputs(line.text.toLocal8Bit().constData(), line.toStdout ? stdout : stderr);
+            return line.exitCode;
+        }
+        if (line.userFolder) {
+            const std::string failure = EnterUserFolder();
+            if (!failure.empty())
+                return RefuseStart(argc, argv, failure);
+        }
+    }
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     zunt::GuardedApplication app(argc, argv);

@@ -1,12 +1,14 @@
-// zunt-artgen OUTDIR: renders every picture list of the catalog into
-// OUTDIR/<name>.jpg, and writes two contact sheets beside OUTDIR for looking
-// the pictures over (art-preview.png, art-screens.png). Same pixels on every
-// run: all randomness is seeded.
+// zunt-artgen OUTDIR [ICONDIR]: renders every picture list of the catalog into
+// OUTDIR/<name>.jpg and, at twice the size, OUTDIR/<name>@2x.jpg, with the
+// lettering of every frame in OUTDIR/captions.tsv; and writes contact sheets
+// beside OUTDIR for looking the pictures over (art-preview.png, ...). Same pixels on every
+// run: all randomness is seeded. ICONDIR gets the game's icon as <size>.png.
 #include "art/catalog.h"
 #include "art/kit.h"
 #include "art/pictures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -205,6 +207,32 @@ QImage ScoreScreens() {
     return sheet;
 }
 
+// The game's icon at one size: the shapes of the hand-written SVG beside the
+// desktop entry (an ink Z on a parchment plate), drawn on a 256 grid.
+QImage Icon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    p.setPen(QPen(ink::Border, 8));
+    p.setBrush(ink::Parchment);
+    p.drawRoundedRect(QRectF(16, 16, 224, 224), 36, 36);
+    p.setPen(QPen(ink::Shade, 6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(28, 28, 200, 200), 28, 28);
+    QPainterPath z(QPointF(74, 68));
+    z.lineTo(182, 66);
+    z.lineTo(76, 188);
+    z.lineTo(184, 186);
+    p.setPen(QPen(ink::Normal, 28, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(z);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink::Normal);
+    p.drawEllipse(QPointF(196, 202), 7, 7);
+    return img;
+}
+
 bool Save(const QImage& img, const QString& path) {
     QImageWriter w(path, "jpg");
     w.setQuality(92);
@@ -217,7 +245,7 @@ bool Save(const QImage& img, const QString& path) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: zunt-artgen OUTDIR\n");
+        std::fprintf(stderr, "usage: zunt-artgen OUTDIR [ICONDIR]\n");
         return 2;
     }
     QString error;
@@ -231,24 +259,56 @@ int main(int argc, char** argv) {
         return 1;
     }
     int failures = 0;
-    for (const ListSpec& s : Catalog) {
-        std::vector<QImage> frames = RenderList(s);
-        if (int(frames.size()) != s.count) {
-            std::fprintf(stderr, "zunt-artgen: %s: %d frames drawn, %d in the catalog\n", s.name,
-                         int(frames.size()), s.count);
-            ++failures;
-            continue;
+    QByteArray captions; // list<TAB>frame<TAB>lettering, for screen readers
+    // Every list at 1x (<name>.jpg) and at 2x for high-density screens
+    // (<name>@2x.jpg, twice the width and height).
+    for (int scale : {1, 2}) {
+        SetScale(scale);
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        for (const ListSpec& s : Catalog) {
+            std::vector<QString> said;
+            std::vector<QImage> frames = RenderList(s, &said);
+            if (scale == 1)
+                for (size_t k = 0; k < said.size(); ++k)
+                    if (!said[k].isEmpty())
+                        captions += QByteArray(s.name) + '\t' + QByteArray::number(qsizetype(k)) +
+                                    '\t' + said[k].toUtf8() + '\n';
+            if (int(frames.size()) != s.count) {
+                std::fprintf(stderr, "zunt-artgen: %s: %d frames drawn, %d in the catalog\n",
+                             s.name, int(frames.size()), s.count);
+                ++failures;
+                continue;
+            }
+            for (QImage& f : frames)
+                if (LogicalSize(f) != QSize(s.width, s.height) || f.devicePixelRatio() != scale)
+                    f = Cut(f, 0, 0, s.width, s.height);
+            const QString path =
+                out.filePath(QString::fromLatin1(s.name) + suffix + QStringLiteral(".jpg"));
+            if (!Save(Strip(frames, s.width, s.height), path)) {
+                std::fprintf(stderr, "zunt-artgen: cannot write %s\n", qPrintable(path));
+                ++failures;
+                continue;
+            }
+            if (scale == 1)
+                g_frames.insert(QString::fromLatin1(s.name), frames);
         }
-        for (QImage& f : frames)
-            if (f.size() != QSize(s.width, s.height))
-                f = f.copy(0, 0, s.width, s.height);
-        const QString path = out.filePath(QString::fromLatin1(s.name) + QStringLiteral(".jpg"));
-        if (!Save(Strip(frames, s.width, s.height), path)) {
-            std::fprintf(stderr, "zunt-artgen: cannot write %s\n", qPrintable(path));
-            ++failures;
-            continue;
-        }
-        g_frames.insert(QString::fromLatin1(s.name), frames);
+    }
+    SetScale(1);
+    QFile captionFile(out.filePath(QStringLiteral("captions.tsv")));
+    if (!captionFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        captionFile.write(captions) != captions.size()) {
+        std::fprintf(stderr, "zunt-artgen: cannot write captions.tsv\n");
+        ++failures;
+    }
+    captionFile.close();
+    if (argc > 2) {
+        const QDir icons(QString::fromLocal8Bit(argv[2]));
+        QDir().mkpath(icons.path());
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            if (!Icon(size).save(icons.filePath(QStringLiteral("%1.png").arg(size)))) {
+                std::fprintf(stderr, "zunt-artgen: cannot write the %d px icon\n", size);
+                ++failures;
+            }
     }
     if (failures)
         return 1;

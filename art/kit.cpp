@@ -10,6 +10,8 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace zunt::art {
 
@@ -90,56 +92,112 @@ double Rng::Uniform(double lo, double hi) {
     return lo + (hi - lo) * (double(Next() & 0xFFFFFFu) / 16777215.0);
 }
 
+namespace {
+
+int g_scale = 1;
+
+// Runs rows(first, end) over 0..n in slices on every core: the per-pixel
+// loops are pure, so the pixels do not depend on how the rows are shared.
+void ForRows(int n, const std::function<void(int, int)>& rows) {
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 16);
+    if (threads == 1 || n < 64) {
+        rows(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    const int step = (n + threads - 1) / threads;
+    for (int first = 0; first < n; first += step)
+        pool.emplace_back(rows, first, std::min(n, first + step));
+    for (std::thread& t : pool)
+        t.join();
+}
+
+} // namespace
+
+int Scale() {
+    return g_scale;
+}
+
+void SetScale(int s) {
+    g_scale = std::max(1, s);
+}
+
+QImage Canvas(int w, int h) {
+    QImage img(w * g_scale, h * g_scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(g_scale);
+    return img;
+}
+
+QImage Cut(const QImage& img, int x, int y, int w, int h) {
+    const int s = std::max(1, int(std::lround(img.devicePixelRatio())));
+    QImage out = img.copy(x * s, y * s, w * s, h * s);
+    out.setDevicePixelRatio(s);
+    return out;
+}
+
+QSize LogicalSize(const QImage& img) {
+    const int s = std::max(1, int(std::lround(img.devicePixelRatio())));
+    return QSize(img.width() / s, img.height() / s);
+}
+
 QImage Parchment(int w, int h, std::uint32_t seed, const ParchmentLook& look) {
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img = Canvas(w, h);
+    const int s = g_scale;
     const QColor base = ink::Parchment;
     const QColor shade = ink::Shade;
     const QColor edge = ink::Fibre;
     const QColor deepEdge(0xBE, 0x8E, 0x52);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            double r = base.redF(), g = base.greenF(), b = base.blueF();
-            auto toward = [&](const QColor& c, double t) {
-                r += (c.redF() - r) * t;
-                g += (c.greenF() - g) * t;
-                b += (c.blueF() - b) * t;
-            };
-            // Low-frequency stains.
-            const double blot = Fbm(x / 150.0, y / 150.0, seed, 4);
-            toward(shade, SmoothStep(0.50, 0.80, blot) * 0.60 * look.blotches);
-            // Soft radial darkening.
-            const double nx = (x - w / 2.0) / (w / 2.0), ny = (y - h / 2.0) / (h / 2.0);
-            const double rad = std::sqrt(nx * nx + ny * ny) / std::sqrt(2.0);
-            toward(shade, SmoothStep(0.45, 1.0, rad) * 0.45 * look.vignette);
-            // Darker, uneven edges.
-            const double d = std::min({x, y, w - 1 - x, h - 1 - y});
-            const double reach = 5.0 + 13.0 * Fbm(x / 37.0, y / 37.0, seed + 3, 3);
-            const double e = std::exp(-d / reach) * look.edges;
-            toward(edge, e * 0.75);
-            toward(deepEdge, std::exp(-d / 2.2) * 0.5 * look.edges);
-            // Mottling and grain.
-            const double mottle = (Fbm(x / 19.0, y / 19.0, seed + 1, 3) - 0.5) * 0.05;
-            const double grain =
-                (Hash01(std::uint32_t(x), std::uint32_t(y), seed + 2) - 0.5) * 0.022;
-            r += mottle + grain;
-            g += mottle * 0.95 + grain;
-            b += mottle * 0.8 + grain;
-            if (look.flatTop >= 0) {
-                const double inBand =
-                    SmoothStep(look.flatTop - 14.0, look.flatTop, y) *
-                    (1.0 - SmoothStep(look.flatBottom, look.flatBottom + 14.0, y));
-                const double inRow = SmoothStep(1.0, 9.0, x) * SmoothStep(1.0, 9.0, w - 1 - x);
-                const double f = inBand * inRow * 0.93;
-                r += (base.redF() - r) * f;
-                g += (base.greenF() - g) * f;
-                b += (base.blueF() - b) * f;
+    ForRows(h * s, [&](int firstRow, int endRow) {
+        for (int py = firstRow; py < endRow; ++py) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(py));
+            // Logical coordinates of the device pixel's centre; the grain keeps
+            // one value per logical pixel.
+            const double y = (py + 0.5) / s - 0.5;
+            const std::uint32_t gy = std::uint32_t(py / s);
+            for (int px = 0; px < w * s; ++px) {
+                const double x = (px + 0.5) / s - 0.5;
+                const std::uint32_t gx = std::uint32_t(px / s);
+                double r = base.redF(), g = base.greenF(), b = base.blueF();
+                auto toward = [&](const QColor& c, double t) {
+                    r += (c.redF() - r) * t;
+                    g += (c.greenF() - g) * t;
+                    b += (c.blueF() - b) * t;
+                };
+                // Low-frequency stains.
+                const double blot = Fbm(x / 150.0, y / 150.0, seed, 4);
+                toward(shade, SmoothStep(0.50, 0.80, blot) * 0.60 * look.blotches);
+                // Soft radial darkening.
+                const double nx = (x - w / 2.0) / (w / 2.0), ny = (y - h / 2.0) / (h / 2.0);
+                const double rad = std::sqrt(nx * nx + ny * ny) / std::sqrt(2.0);
+                toward(shade, SmoothStep(0.45, 1.0, rad) * 0.45 * look.vignette);
+                // Darker, uneven edges.
+                const double d = std::min({x, y, w - 1 - x, h - 1 - y});
+                const double reach = 5.0 + 13.0 * Fbm(x / 37.0, y / 37.0, seed + 3, 3);
+                const double e = std::exp(-d / reach) * look.edges;
+                toward(edge, e * 0.75);
+                toward(deepEdge, std::exp(-d / 2.2) * 0.5 * look.edges);
+                // Mottling and grain.
+                const double mottle = (Fbm(x / 19.0, y / 19.0, seed + 1, 3) - 0.5) * 0.05;
+                const double grain = (Hash01(gx, gy, seed + 2) - 0.5) * 0.022;
+                r += mottle + grain;
+                g += mottle * 0.95 + grain;
+                b += mottle * 0.8 + grain;
+                if (look.flatTop >= 0) {
+                    const double inBand =
+                        SmoothStep(look.flatTop - 14.0, look.flatTop, y) *
+                        (1.0 - SmoothStep(look.flatBottom, look.flatBottom + 14.0, y));
+                    const double inRow = SmoothStep(1.0, 9.0, x) * SmoothStep(1.0, 9.0, w - 1 - x);
+                    const double f = inBand * inRow * 0.93;
+                    r += (base.redF() - r) * f;
+                    g += (base.greenF() - g) * f;
+                    b += (base.blueF() - b) * f;
+                }
+                line[px] = qRgb(std::clamp(int(std::lround(r * 255)), 0, 255),
+                                std::clamp(int(std::lround(g * 255)), 0, 255),
+                                std::clamp(int(std::lround(b * 255)), 0, 255));
             }
-            line[x] = qRgb(std::clamp(int(std::lround(r * 255)), 0, 255),
-                           std::clamp(int(std::lround(g * 255)), 0, 255),
-                           std::clamp(int(std::lround(b * 255)), 0, 255));
         }
-    }
+    });
     // Fine fibres and specks.
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -181,16 +239,21 @@ QImage Parchment(int w, int h, std::uint32_t seed, const ParchmentLook& look) {
 void PaintTitleBand(QImage& img, int height, std::uint32_t seed, bool strongEdge) {
     // The band carries its own texture, independent of the sheet below it, so
     // that the same seed gives the same strip on every screen that has one.
-    const int w = img.width();
+    const int s = std::max(1, int(std::lround(img.devicePixelRatio())));
+    const int w = img.width() / s;
     const QColor dark = ink::FrameDark;
-    for (int y = 0; y < height && y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int py = 0; py < height * s && py < img.height(); ++py) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(py));
+        const double y = (py + 0.5) / s - 0.5;
+        const std::uint32_t gy = std::uint32_t(py / s);
         const QColor band =
-            Mix(ink::StripTop, ink::StripBottom, double(y) / std::max(1, height - 1));
-        for (int x = 0; x < w; ++x) {
+            Mix(ink::StripTop, ink::StripBottom, std::max(0.0, y) / std::max(1, height - 1));
+        for (int px = 0; px < w * s; ++px) {
+            const double x = (px + 0.5) / s - 0.5;
+            const std::uint32_t gx = std::uint32_t(px / s);
             const double n = (Fbm(x / 23.0, y / 9.0, seed + 40, 3) - 0.5) * 0.07 +
                              (Fbm(x / 4.0, y / 1.5, seed + 43, 2) - 0.5) * 0.025 +
-                             (Hash01(std::uint32_t(x), std::uint32_t(y), seed + 44) - 0.5) * 0.018;
+                             (Hash01(gx, gy, seed + 44) - 0.5) * 0.018;
             const double d = std::min({x, y, w - 1 - x});
             const double reach = 3.0 + 7.0 * Fbm(x / 31.0, y / 31.0, seed + 45, 2);
             const double e = std::exp(-d / reach) * 0.45;
@@ -198,9 +261,9 @@ void PaintTitleBand(QImage& img, int height, std::uint32_t seed, bool strongEdge
             r += (dark.redF() - r) * e;
             g += (dark.greenF() - g) * e;
             b += (dark.blueF() - b) * e;
-            line[x] = qRgb(std::clamp(int(std::lround(r * 255)), 0, 255),
-                           std::clamp(int(std::lround(g * 255)), 0, 255),
-                           std::clamp(int(std::lround(b * 255)), 0, 255));
+            line[px] = qRgb(std::clamp(int(std::lround(r * 255)), 0, 255),
+                            std::clamp(int(std::lround(g * 255)), 0, 255),
+                            std::clamp(int(std::lround(b * 255)), 0, 255));
         }
     }
     QPainter p(&img);
@@ -433,7 +496,9 @@ void Letter(QPainter& p, const QRectF& r, const QString& text, const QFont& font
 }
 
 QImage Strip(const std::vector<QImage>& frames, int w, int h) {
-    const int cell = CellWidth(w);
+    const int cell = CellWidth(w) * g_scale;
+    w *= g_scale;
+    h *= g_scale;
     QImage out(cell * int(frames.size()), h, QImage::Format_RGB32);
     out.fill(ink::Parchment);
     for (size_t k = 0; k < frames.size(); ++k) {

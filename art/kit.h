@@ -53,6 +53,17 @@ private:
     std::uint32_t state_;
 };
 
+// Every picture is drawn at this many device pixels per logical pixel: 1 for
+// the ordinary lists, 2 for the lists of high-density screens. Sizes and
+// coordinates stay logical; a painter on a Canvas draws in logical pixels.
+int Scale();
+void SetScale(int s);
+// A w x h (logical) image at the current scale.
+QImage Canvas(int w, int h);
+// The logical rectangle x, y, w, h of an image at the current scale.
+QImage Cut(const QImage& img, int x, int y, int w, int h);
+QSize LogicalSize(const QImage& img);
+
 struct ParchmentLook {
     double blotches = 1.0;             // strength of the low-frequency stains
     double edges = 1.0;                // strength of the darker, uneven edges

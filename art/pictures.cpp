@@ -13,6 +13,14 @@ namespace zunt::art {
 
 namespace {
 
+// The lettering of each frame drawn, in order, while RenderList collects it:
+// what a screen reader says for the frame.
+std::vector<QString>* g_captions = nullptr;
+void Say(const QString& text, int frames = 1) {
+    if (g_captions)
+        g_captions->insert(g_captions->end(), size_t(frames), text);
+}
+
 // ---------------------------------------------------------------- backgrounds
 
 // Every background is drawn once and reused: buttons and drawings that sit on
@@ -171,8 +179,10 @@ QImage BoxBackground() {
 }
 
 const QImage& Background(const QString& name) {
+    // One cache per scale: the same names are drawn at 1x and at 2x.
     static QMap<QString, QImage> cache;
-    auto it = cache.find(name);
+    const QString key = name + QLatin1Char('@') + QString::number(Scale());
+    auto it = cache.find(key);
     if (it != cache.end())
         return *it;
     static const QMap<QString, std::function<QImage()>> makers = {
@@ -185,11 +195,11 @@ const QImage& Background(const QString& name) {
         {QStringLiteral("ScoreBackground"), ScoreBackground},
         {QStringLiteral("BoxBackground"), BoxBackground},
     };
-    return *cache.insert(name, makers.value(name)());
+    return *cache.insert(key, makers.value(name)());
 }
 
 QImage Piece(const QString& background, int x, int y, int w, int h) {
-    return Background(background).copy(x, y, w, h);
+    return Cut(Background(background), x, y, w, h);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -203,7 +213,7 @@ struct Caption {
 // A parchment plate with a thin ink outline: lifted with a lighter top edge
 // while the pointer is over it, sunk and darker while pressed.
 QImage Plate(QImage base, const QString& text, const QFont& font, State state, std::uint32_t seed) {
-    const int w = base.width(), h = base.height();
+    const int w = LogicalSize(base).width(), h = LogicalSize(base).height();
     QPainter p(&base);
     p.setRenderHint(QPainter::Antialiasing);
     const double lift = state == State::Over ? -0.6 : 0.0;
@@ -267,6 +277,7 @@ std::vector<QImage> PlateButtons(const ListSpec& s, const std::vector<Caption>& 
         const QImage base = Piece(c.background, c.at.x(), c.at.y(), s.width, s.height);
         for (State st : {State::Normal, State::Over, State::Pressed})
             out.push_back(Plate(base, c.text, font, st, seed + std::uint32_t(i)));
+        Say(c.text, 3);
     }
     return out;
 }
@@ -293,6 +304,7 @@ std::vector<QImage> MainMenu(const ListSpec& s) {
             out.push_back(normal);
             // Pointer over: a lifted plate in red ink.
             out.push_back(Plate(base, text, font, State::Over, 7100 + std::uint32_t(k)));
+            Say(text, 2);
         }
     }
     return out;
@@ -407,7 +419,7 @@ std::vector<QImage> TitleBar(const ListSpec& s) {
 }
 
 std::vector<QImage> Line(const ListSpec& s) {
-    QImage img(s.width, s.height, QImage::Format_RGB32);
+    QImage img = Canvas(s.width, s.height);
     img.fill(ink::Border);
     return {img};
 }
@@ -440,7 +452,7 @@ std::vector<QImage> Gallows(const ListSpec& s) {
 
 // A small tile with the capital letter, on the plain colour of the bars.
 QImage Key(const QString& letter, State st, std::uint32_t seed, const QFont& font) {
-    QImage img(39, 35, QImage::Format_RGB32);
+    QImage img = Canvas(39, 35);
     img.fill(ink::Parchment);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -496,8 +508,12 @@ std::vector<QImage> Keys(const ListSpec& s, const QString& letters, State st, st
     for (QChar c : letters)
         each.push_back(QString(c));
     font.setPixelSize(FitPixelSize(font, each, 26, 22, 14));
-    for (int i = 0; i < s.count && i < letters.size(); ++i)
+    const bool cyrillic = letters[0].script() == QChar::Script_Cyrillic;
+    for (int i = 0; i < s.count && i < letters.size(); ++i) {
         out.push_back(Key(letters.mid(i, 1), st, seed + std::uint32_t(i) * 13, font));
+        Say((cyrillic ? QString::fromUtf8("буква ") : QStringLiteral("letter ")) +
+            letters.mid(i, 1));
+    }
     return out;
 }
 
@@ -513,6 +529,7 @@ std::vector<QImage> MenuHeads(const ListSpec& s) {
             const int x = m == 0 ? 8 : 75;
             const QImage base = Piece(QStringLiteral("PlayBackground"), x, 3, s.width, s.height);
             const QString text = names[lang][m];
+            Say(text, 3);
             const QRectF r(0, 0, s.width, s.height - 1);
             {
                 QImage img = base;
@@ -646,7 +663,7 @@ std::vector<QImage> MenuItems(const ListSpec& s, bool file) {
         const QString* t = lang == 0 ? en : bg;
         std::vector<QImage> normal, over;
         for (int i = 0; i < 3; ++i) {
-            const QImage slice = card.copy(0, c.top + 25 * i, s.width, s.height);
+            const QImage slice = Cut(card, 0, c.top + 25 * i, s.width, s.height);
             normal.push_back(Item(slice, t[i], font, false, 0));
             over.push_back(Item(slice, t[i], font, true, 8600 + std::uint32_t(i)));
         }
@@ -655,9 +672,11 @@ std::vector<QImage> MenuItems(const ListSpec& s, bool file) {
                 out.push_back(normal[size_t(i)]);
             for (int i = 0; i < 3; ++i)
                 out.push_back(over[size_t(i)]);
+            Say(t[0]), Say(t[1]), Say(t[2]), Say(t[0]), Say(t[1]), Say(t[2]);
         } else {
             // The options item has no pointer-over picture of its own.
             out.insert(out.end(), {normal[0], over[0], normal[1], normal[1], normal[2], over[2]});
+            Say(t[0], 2), Say(t[1], 2), Say(t[2], 2);
         }
     }
     return out;
@@ -667,7 +686,7 @@ std::vector<QImage> MenuEdge(const ListSpec& s, bool file, bool start) {
     const Card c = file ? Card{14, 13, 14} : Card{75, 12, 15};
     const QImage card = CardImage(c, file ? 8400 : 8500);
     const int y = start ? 0 : c.top + 75;
-    return {card.copy(0, y, s.width, s.height)};
+    return {Cut(card, 0, y, s.width, s.height)};
 }
 
 // ---------------------------------------------------------------- about
@@ -688,8 +707,9 @@ std::vector<QImage> AboutLogos(const ListSpec& s) {
 
 } // namespace
 
-std::vector<QImage> RenderList(const ListSpec& s) {
+std::vector<QImage> RenderList(const ListSpec& s, std::vector<QString>* captions) {
     const QString name = QString::fromLatin1(s.name);
+    g_captions = captions;
     using Fn = std::function<std::vector<QImage>(const ListSpec&)>;
     const auto bgList = [](const char* n) -> Fn {
         return [n](const ListSpec&) {
@@ -745,9 +765,11 @@ std::vector<QImage> RenderList(const ListSpec& s) {
         {"BoxButtons", BoxButtons},
     };
     auto it = renderers.find(name);
-    if (it == renderers.end())
-        return {};
-    return it.value()(s);
+    std::vector<QImage> frames = it == renderers.end() ? std::vector<QImage>{} : it.value()(s);
+    g_captions = nullptr;
+    if (captions)
+        captions->resize(frames.size()); // lists without lettering: empty captions
+    return frames;
 }
 
 } // namespace zunt::art

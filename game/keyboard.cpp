@@ -50,14 +50,19 @@ LetterKey::LetterKey(QWidget* bar, const LetterButton& button, QRect geometry)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // A screen reader says "letter A" or "буква А", the lettering of the key's
+    // pictures.
+    const char* normal = Bars[static_cast<std::size_t>(bar_ - 1)].normal;
+    setAccessibleName(ui::ImageList::Get(normal).caption(imageIndex_));
 }
 
 void LetterKey::paintEvent(QPaintEvent*) {
     const BarSpec& bar = Bars[static_cast<std::size_t>(bar_ - 1)];
     const char* list = !isEnabled() ? bar.used : underMouse() ? bar.hot : bar.normal;
-    const QPixmap picture = ui::ImageList::Get(list).frame(imageIndex_);
+    const QPixmap picture = ui::ImageList::Get(list).frame(imageIndex_, devicePixelRatioF());
+    const QSize size = ui::ImageList::Get(list).size();
     QPainter p(this);
-    QPoint at((width() - picture.width()) / 2, (height() - picture.height()) / 2);
+    QPoint at((width() - size.width()) / 2, (height() - size.height()) / 2);
     if (isDown())
         at += QPoint(0, 1);
     p.drawPixmap(at, picture);

@@ -238,6 +238,7 @@ PlayScreen::PlayScreen(Program& program)
     wordLabel = new ui::EventLabel(this, "wordLabel", QRect(0, 310, 681, 49));
     wordLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     wordLabel->setWordWrap(true);
+    wordLabel->setSpellsWord(true);
     // A little air between the letters keeps neighbouring "_" apart.
     QFont wordFont = ui::LabelFont(19);
     wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);

@@ -1,13 +1,71 @@
 #include "toolkit/picture_image.h"
 
 #include "toolkit/image_list.h"
+#include "toolkit/text.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace zunt::ui {
 
 namespace {
+
+// Pictures as a screen reader meets them: named by their lettering or hint,
+// buttons that can be pressed when they take clicks.
+class PictureAccessible : public QAccessibleWidget {
+public:
+    explicit PictureAccessible(PictureImage* w) : QAccessibleWidget(w) {}
+    PictureImage* image() const { return static_cast<PictureImage*>(widget()); }
+    QAccessible::Role role() const override {
+        return image()->isClickable() ? QAccessible::Button : QAccessible::Graphic;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return image()->spokenName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return image()->isClickable() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && image()->isClickable() && image()->isEnabled())
+            emit image()->clicked();
+    }
+};
+
+// A label that shows a masked word reads it out place by place.
+class SpelledWordAccessible : public QAccessibleWidget {
+public:
+    explicit SpelledWordAccessible(EventLabel* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return SpokenWord(static_cast<EventLabel*>(widget())->text());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String(PictureImage::staticMetaObject.className()))
+        return new PictureAccessible(static_cast<PictureImage*>(object));
+    // Other labels are left to the toolkit's own label interface.
+    if (className == QLatin1String(EventLabel::staticMetaObject.className()) &&
+        static_cast<EventLabel*>(object)->spellsWord())
+        return new SpelledWordAccessible(static_cast<EventLabel*>(object));
+    return nullptr;
+}
+
+void InstallAccessibleFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(AccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 // The mouse reports shared by pictures and labels: a click is a left press
 // and a left release over the same control.
@@ -37,6 +95,23 @@ PictureImage::PictureImage(QWidget* parent, const char* name, QRect geometry) : 
     setObjectName(QString::fromLatin1(name));
     setGeometry(geometry);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    InstallAccessibleFactory();
+}
+
+QString PictureImage::spokenName() const {
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    if (list_) {
+        const QString caption = list_->caption(index_);
+        if (!caption.isEmpty())
+            return caption;
+    }
+    return hint();
+}
+
+bool PictureImage::isClickable() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&PictureImage::clicked)) &&
+           !testAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void PictureImage::clearPicture() {
@@ -60,7 +135,7 @@ void PictureImage::setPicture(const QPixmap& p) {
 
 const QPixmap& PictureImage::picture() const {
     if (list_ && picture_.isNull())
-        picture_ = list_->frame(index_);
+        picture_ = list_->frame(index_, devicePixelRatioF());
     return picture_;
 }
 
@@ -116,6 +191,7 @@ void PictureImage::mouseDoubleClickEvent(QMouseEvent* e) {
 EventLabel::EventLabel(QWidget* parent, const char* name, QRect geometry) : QLabel(parent) {
     setObjectName(QString::fromLatin1(name));
     setGeometry(geometry);
+    InstallAccessibleFactory();
 }
 
 void EventLabel::enterEvent(QEnterEvent*) {

@@ -21,6 +21,9 @@ public:
     void setPicture(const QPixmap& p);
     const QPixmap& picture() const;
     bool hasPicture() const;
+    // The list and frame last copied in; nullptr after clearPicture or setPicture.
+    const ImageList* list() const { return list_; }
+    int frameIndex() const { return index_; }
 
     // A stretched picture fills the control; otherwise it is drawn at 0,0.
     void setStretched(bool on);
@@ -28,6 +31,12 @@ public:
     QString hint() const { return toolTip(); }
     // A control that takes no mouse input (the pointer goes to what lies below).
     void setMouseTransparent(bool on);
+
+    // What a screen reader says: the accessible name when one is set, else
+    // the lettering of the frame shown, else the hint; it is a button when
+    // something listens to its clicks, a graphic otherwise.
+    QString spokenName() const;
+    bool isClickable() const;
 
     int tag = 0;
 
@@ -63,6 +72,9 @@ class EventLabel : public QLabel {
 public:
     EventLabel(QWidget* parent, const char* name, QRect geometry);
     int tag = 0;
+    // The label shows a masked word: a screen reader spells it (SpokenWord).
+    void setSpellsWord(bool on) { spellsWord_ = on; }
+    bool spellsWord() const { return spellsWord_; }
 
 signals:
     void mouseEnter();
@@ -81,6 +93,7 @@ protected:
 
 private:
     bool leftPressed_ = false;
+    bool spellsWord_ = false;
 };
 
 } // namespace zunt::ui

@@ -77,4 +77,31 @@ void StyleField(QWidget* field) {
         edit->setFrame(true);
 }
 
+QString SpokenWord(const QString& shown) {
+    bool cyrillic = false;
+    for (QChar c : shown)
+        cyrillic = cyrillic || c.script() == QChar::Script_Cyrillic;
+    const QString blank = cyrillic ? QString::fromUtf8("празно") : QStringLiteral("blank");
+    const QString space = cyrillic ? QString::fromUtf8("интервал") : QStringLiteral("space");
+    const QString hyphen = cyrillic ? QString::fromUtf8("тире") : QStringLiteral("hyphen");
+    // The pattern shows every place followed by one space, and a space of
+    // the word as three.
+    QStringList items;
+    for (qsizetype i = 0; i < shown.size();) {
+        const QChar c = shown[i];
+        if (c == QLatin1Char(' ')) {
+            if (shown.mid(i, 3) == QLatin1String("   ")) {
+                items << space;
+                i += 3;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        items << (c == QLatin1Char('_') ? blank : c == QLatin1Char('-') ? hyphen : QString(c));
+        i += 2;
+    }
+    return items.join(QStringLiteral(", "));
+}
+
 } // namespace zunt::ui

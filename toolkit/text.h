@@ -28,6 +28,11 @@ inline constexpr unsigned InkHot = 0x8E1B14;
 // Lettering in ink on a see-through background, set through the palette (a
 // style sheet would cost the start a style-sheet engine).
 void SetInk(QWidget* w, unsigned rgb = InkNormal);
+// A masked word as a screen reader says it: "S _ N _" gives "S, blank, N,
+// blank" (a Cyrillic word: "празно"); a gap between words is "space"
+// ("интервал") and a hyphen "hyphen" ("тире").
+QString SpokenWord(const QString& shown);
+
 // A one-line field on light parchment with ink letters and a thin ink frame.
 void StyleField(QWidget* field);
 

@@ -22,8 +22,10 @@ QVector<QPointer<WebView>>& Views() {
 }
 
 ZuntCreateWebBackend LoadFactory() {
-    const QStringList dirs = {QCoreApplication::applicationDirPath(),
-                              QStringLiteral(ZUNT_WEBVIEW_PLUGIN_DIR)};
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QStringList dirs = {bin, bin + QStringLiteral("/" ZUNT_WEBVIEW_PLUGIN_DIR_FROM_BIN),
+                              QStringLiteral(ZUNT_WEBVIEW_PLUGIN_DIR),
+                              QStringLiteral(ZUNT_WEBVIEW_BUILD_DIR)};
     for (const QString& dir : dirs) {
         const QString path = dir + QStringLiteral("/libzunt-webengine.so");
         if (!QFileInfo::exists(path))

@@ -1,5 +1,5 @@
 // The pictures and fonts built into the program: every list of the catalog
-// is present with its strip size, the fonts cover Bulgarian, and the
+// is present with its strip size, at 1x and 2x, the fonts cover Bulgarian, and the
 // generator draws the same pixels on every run.
 #include "art/catalog.h"
 
@@ -37,6 +37,10 @@ private slots:
         QVERIFY2(!strip.isNull(),
                  qPrintable(name + QStringLiteral(" is missing or does not decode")));
         QCOMPARE(strip.size(), QSize(count * CellWidth(width), height));
+        // The same list for high-density screens, at twice the size.
+        const QImage twice(QStringLiteral(":/art/%1@2x.jpg").arg(name));
+        QVERIFY2(!twice.isNull(), qPrintable(name + QStringLiteral("@2x is missing")));
+        QCOMPARE(twice.size(), strip.size() * 2);
     }
 
     // Frames that stand for different states must not be the same picture.
@@ -100,8 +104,11 @@ private slots:
         gen.start(QStringLiteral(ZUNT_ARTGEN), {out});
         QVERIFY(gen.waitForFinished(120000));
         QCOMPARE(gen.exitCode(), 0);
-        for (const auto& s : Catalog) {
-            const QString file = QString::fromLatin1(s.name) + QStringLiteral(".jpg");
+        QStringList files = {QStringLiteral("captions.tsv")};
+        for (const auto& s : Catalog)
+            files << QString::fromLatin1(s.name) + QStringLiteral(".jpg")
+                  << QString::fromLatin1(s.name) + QStringLiteral("@2x.jpg");
+        for (const QString& file : files) {
             QFile fresh(out + QLatin1Char('/') + file),
                 built(QStringLiteral(ZUNT_ART_DIR "/") + file);
             QVERIFY2(fresh.open(QIODevice::ReadOnly), qPrintable(file));
