@@ -1,217 +1,150 @@
 #include "crypto.h"
 
-#include <random>
+#include <sodium.h>
+
+#include <charconv>
+#include <semaphore>
+#include <stdexcept>
+#include <vector>
 
 namespace zunt::site {
 namespace {
 
-constexpr std::array<std::uint32_t, 64> kRound = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+// Each Argon2id check holds 64 MiB; at most this many run at once.
+std::counting_semaphore<64> hashSlots(4);
 
-constexpr std::uint32_t rotr(std::uint32_t x, int n) {
-    return (x >> n) | (x << (32 - n));
-}
-
-std::string_view asView(const Digest& d) {
-    return {reinterpret_cast<const char*>(d.data()), d.size()};
-}
-
-} // namespace
-
-Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void Sha256::compress(const std::uint8_t* block) {
-    std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i) {
-        w[i] = (std::uint32_t(block[4 * i]) << 24) | (std::uint32_t(block[4 * i + 1]) << 16) |
-               (std::uint32_t(block[4 * i + 2]) << 8) | std::uint32_t(block[4 * i + 3]);
-    }
-    for (int i = 16; i < 64; ++i) {
-        std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    auto [a, b, c, d, e, f, g, h] = state_;
-    for (int i = 0; i < 64; ++i) {
-        std::uint32_t s1 = rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25);
-        std::uint32_t ch = (e & f) ^ (~e & g);
-        std::uint32_t t1 = h + s1 + ch + kRound[i] + w[i];
-        std::uint32_t s0 = rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
-        std::uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
-        std::uint32_t t2 = s0 + maj;
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
-    state_[4] += e;
-    state_[5] += f;
-    state_[6] += g;
-    state_[7] += h;
-}
-
-void Sha256::update(std::string_view data) {
-    totalBytes_ += data.size();
-    for (char ch : data) {
-        buffer_[buffered_++] = static_cast<std::uint8_t>(ch);
-        if (buffered_ == 64) {
-            compress(buffer_.data());
-            buffered_ = 0;
-        }
-    }
-}
-
-Digest Sha256::finish() {
-    const std::uint64_t bits = totalBytes_ * 8;
-    buffer_[buffered_++] = 0x80;
-    if (buffered_ > 56) {
-        while (buffered_ < 64) {
-            buffer_[buffered_++] = 0;
-        }
-        compress(buffer_.data());
-        buffered_ = 0;
-    }
-    while (buffered_ < 56) {
-        buffer_[buffered_++] = 0;
-    }
-    for (int i = 7; i >= 0; --i) {
-        buffer_[buffered_++] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
-    compress(buffer_.data());
-    Digest out{};
-    for (int i = 0; i < 8; ++i) {
-        out[4 * i] = static_cast<std::uint8_t>(state_[i] >> 24);
-        out[4 * i + 1] = static_cast<std::uint8_t>(state_[i] >> 16);
-        out[4 * i + 2] = static_cast<std::uint8_t>(state_[i] >> 8);
-        out[4 * i + 3] = static_cast<std::uint8_t>(state_[i]);
-    }
-    return out;
-}
-
-Digest sha256(std::string_view data) {
-    Sha256 h;
-    h.update(data);
-    return h.finish();
-}
-
-namespace {
-
-// The HMAC key pads, hashed once per key so PBKDF2's many rounds start from the
-// saved states.
-struct HmacKey {
-    Sha256 inner;
-    Sha256 outer;
-    explicit HmacKey(std::string_view key) {
-        std::string k(key);
-        if (k.size() > 64) {
-            k = std::string(asView(sha256(k)));
-        }
-        k.resize(64, '\0');
-        std::string innerPad = k;
-        std::string outerPad = k;
-        for (int i = 0; i < 64; ++i) {
-            innerPad[i] = static_cast<char>(innerPad[i] ^ 0x36);
-            outerPad[i] = static_cast<char>(outerPad[i] ^ 0x5c);
-        }
-        inner.update(innerPad);
-        outer.update(outerPad);
-    }
-    Digest mac(std::string_view message) const {
-        Sha256 in = inner;
-        in.update(message);
-        const Digest innerDigest = in.finish();
-        Sha256 out = outer;
-        out.update(asView(innerDigest));
-        return out.finish();
-    }
+struct Slot {
+    Slot() { hashSlots.acquire(); }
+    ~Slot() { hashSlots.release(); }
 };
 
-} // namespace
-
-Digest hmacSha256(std::string_view key, std::string_view message) {
-    return HmacKey(key).mac(message);
+const std::string& dummyHash() {
+    static const std::string hash = hashPassword("not a password of anyone");
+    return hash;
 }
 
-std::string pbkdf2HmacSha256(std::string_view password, std::string_view salt,
-                             std::uint32_t iterations, std::size_t length) {
-    const HmacKey key(password);
+bool fromHex(std::string_view hex, std::string& out) {
+    out.assign(hex.size() / 2, '\0');
+    std::size_t length = 0;
+    return sodium_hex2bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), hex.data(),
+                          hex.size(), nullptr, &length, nullptr) == 0 &&
+           length == out.size() && hex.size() % 2 == 0;
+}
+
+// PBKDF2-HMAC-SHA256 (RFC 8018) on libsodium's HMAC, for hashes of the earlier form.
+std::string pbkdf2(std::string_view password, std::string_view salt, unsigned iterations,
+                   std::size_t length) {
     std::string out;
     for (std::uint32_t block = 1; out.size() < length; ++block) {
-        std::string first(salt);
-        first.push_back(static_cast<char>(block >> 24));
-        first.push_back(static_cast<char>(block >> 16));
-        first.push_back(static_cast<char>(block >> 8));
-        first.push_back(static_cast<char>(block));
-        Digest u = key.mac(first);
-        Digest t = u;
-        for (std::uint32_t i = 1; i < iterations; ++i) {
-            u = key.mac(asView(u));
-            for (std::size_t j = 0; j < t.size(); ++j) {
-                t[j] ^= u[j];
+        const unsigned char index[4] = {
+            static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+            static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+        auto key = reinterpret_cast<const unsigned char*>(password.data());
+        unsigned char u[crypto_auth_hmacsha256_BYTES];
+        crypto_auth_hmacsha256_state state;
+        crypto_auth_hmacsha256_init(&state, key, password.size());
+        crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(salt.data()),
+                                      salt.size());
+        crypto_auth_hmacsha256_update(&state, index, sizeof index);
+        crypto_auth_hmacsha256_final(&state, u);
+        unsigned char t[sizeof u];
+        std::copy(u, u + sizeof u, t);
+        for (unsigned i = 1; i < iterations; ++i) {
+            crypto_auth_hmacsha256_init(&state, key, password.size());
+            crypto_auth_hmacsha256_update(&state, u, sizeof u);
+            crypto_auth_hmacsha256_final(&state, u);
+            for (std::size_t k = 0; k < sizeof u; ++k) {
+                t[k] ^= u[k];
             }
         }
-        out.append(asView(t));
+        out.append(reinterpret_cast<const char*>(t), sizeof t);
     }
     out.resize(length);
     return out;
 }
 
-std::string toHex(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
+bool verifyPbkdf2(std::string_view stored, std::string_view password) {
+    // pbkdf2-sha256$ITERATIONS$SALTHEX$HASHHEX
+    constexpr std::string_view prefix = "pbkdf2-sha256$";
+    std::string_view rest = stored.substr(prefix.size());
+    const std::size_t a = rest.find('$');
+    const std::size_t b = a == std::string_view::npos ? a : rest.find('$', a + 1);
+    if (b == std::string_view::npos) {
+        return false;
+    }
+    unsigned iterations = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + a, iterations);
+    std::string salt;
+    std::string hash;
+    if (ec != std::errc() || end != rest.data() + a || iterations < 1 || iterations > 10'000'000 ||
+        !fromHex(rest.substr(a + 1, b - a - 1), salt) || !fromHex(rest.substr(b + 1), hash) ||
+        hash.empty()) {
+        return false;
+    }
+    return constantTimeEqual(pbkdf2(password, salt, iterations, hash.size()), hash);
+}
+
+} // namespace
+
+void initCrypto() {
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium cannot start");
+    }
+    dummyHash();
+}
+
+std::string hashPassword(std::string_view password) {
+    char out[crypto_pwhash_STRBYTES];
+    Slot slot;
+    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        throw std::runtime_error("out of memory for a password hash");
     }
     return out;
 }
 
-std::string toHex(const Digest& digest) {
-    return toHex(asView(digest));
+bool verifyPassword(std::string_view stored, std::string_view password) {
+    if (stored.rfind("pbkdf2-sha256$", 0) == 0) {
+        return verifyPbkdf2(stored, password);
+    }
+    const bool known = stored.rfind("$argon2id$", 0) == 0 && stored.size() < crypto_pwhash_STRBYTES;
+    const std::string text(known ? stored : std::string_view(dummyHash()));
+    Slot slot;
+    const bool match =
+        crypto_pwhash_str_verify(text.c_str(), password.data(), password.size()) == 0;
+    return known && match;
+}
+
+bool needsRehash(std::string_view stored) {
+    if (stored.rfind("$argon2id$", 0) != 0 || stored.size() >= crypto_pwhash_STRBYTES) {
+        return true;
+    }
+    const std::string text(stored);
+    return crypto_pwhash_str_needs_rehash(text.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+}
+
+std::string randomToken() {
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    return toHex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+std::string sha256(std::string_view data) {
+    unsigned char out[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(out, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    return std::string(reinterpret_cast<const char*>(out), sizeof out);
+}
+
+std::string toHex(std::string_view bytes) {
+    std::vector<char> out(bytes.size() * 2 + 1);
+    sodium_bin2hex(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                   bytes.size());
+    return std::string(out.data(), bytes.size() * 2);
 }
 
 bool constantTimeEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return diff == 0;
-}
-
-std::string randomBytes(std::size_t count) {
-    std::random_device device;
-    std::string out;
-    out.reserve(count + 4);
-    while (out.size() < count) {
-        const std::uint32_t word = device();
-        for (int i = 0; i < 4; ++i) {
-            out.push_back(static_cast<char>(word >> (8 * i)));
-        }
-    }
-    out.resize(count);
-    return out;
+    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 } // namespace zunt::site

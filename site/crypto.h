@@ -1,41 +1,36 @@
 #pragma once
-// SHA-256, HMAC-SHA256 and PBKDF2-HMAC-SHA256 for the site's password hashes
-// and session tokens. Small and self-contained; no external crypto library.
-#include <array>
-#include <cstddef>
-#include <cstdint>
+// Password hashes, session tokens and digests of the site, all from libsodium.
 #include <string>
 #include <string_view>
 
 namespace zunt::site {
 
-using Digest = std::array<std::uint8_t, 32>;
+// Readies libsodium; throws std::runtime_error when it cannot start.
+void initCrypto();
 
-class Sha256 {
-public:
-    Sha256();
-    void update(std::string_view data);
-    Digest finish();
+// An Argon2id hash (libsodium's interactive limits) in its self-describing text
+// form, salt and parameters included.
+std::string hashPassword(std::string_view password);
 
-private:
-    void compress(const std::uint8_t* block);
-    std::array<std::uint32_t, 8> state_;
-    std::array<std::uint8_t, 64> buffer_{};
-    std::size_t buffered_ = 0;
-    std::uint64_t totalBytes_ = 0;
-};
+// True when `password` matches `stored`: an Argon2id text from hashPassword, or
+// a hash of the site's earlier PBKDF2-HMAC-SHA256 form
+// ("pbkdf2-sha256$ITERATIONS$SALTHEX$HASHHEX"). An unknown form never matches,
+// but costs the same time as an Argon2id check.
+bool verifyPassword(std::string_view stored, std::string_view password);
 
-Digest sha256(std::string_view data);
-Digest hmacSha256(std::string_view key, std::string_view message);
-// Derives `length` bytes from the password and salt.
-std::string pbkdf2HmacSha256(std::string_view password, std::string_view salt,
-                             std::uint32_t iterations, std::size_t length);
+// True when the stored hash is not Argon2id at today's limits and should be
+// made anew on the next successful sign-in.
+bool needsRehash(std::string_view stored);
+
+// 32 lower-case hexadecimal digits from 16 random bytes.
+std::string randomToken();
+
+// The 32-byte SHA-256 of `data`, raw.
+std::string sha256(std::string_view data);
 
 std::string toHex(std::string_view bytes);
-std::string toHex(const Digest& digest);
+
 // Compares in time that depends only on the lengths, not on where the inputs differ.
 bool constantTimeEqual(std::string_view a, std::string_view b);
-// `count` bytes from std::random_device.
-std::string randomBytes(std::size_t count);
 
 } // namespace zunt::site

@@ -1,18 +1,18 @@
 // zunt-site: the game's reference web site.
-#include "database.h"
+#include "crypto.h"
+#include "http.h"
 #include "server.h"
+#include "store.h"
 
 #include <BuildSettings.h>
-#include <httplib.h>
 
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
-#include <pthread.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,22 +20,38 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zunt-site [--db FILE] [--upload-key-file FILE] ADDRESS PORT\n"
-    "       zunt-site --dump-scores [--db FILE]\n"
+    "Usage: zunt-site [OPTIONS] ADDRESS PORT\n"
+    "       zunt-site --dump-scores [--db DB]\n"
+    "       zunt-site --check [--db DB]\n"
     "\n"
     "Serves the ZUNT web site on ADDRESS:PORT (PORT 0 picks a free port) and prints\n"
     "\"listening on http://ADDRESS:PORT\" once it is bound.\n"
     "\n"
-    "  --db FILE               SQLite database (default: zunt-site.sqlite here)\n"
+    "  --db DB                 an SQLite file (default: zunt-site.sqlite here) or a\n"
+    "                          PostgreSQL URI, postgresql://USER@HOST:PORT/NAME\n"
     "  --upload-key-file FILE  file holding the score upload key; without it the\n"
     "                          key comes from ZUNT_UPLOAD_KEY or the build default\n"
+    "  --behind-proxy          take the client address from X-Real-IP and the\n"
+    "                          scheme from X-Forwarded-Proto (only behind nginx)\n"
+    "  --workers N             I/O threads, and as many for uploads and posted\n"
+    "                          forms (default: one per core, 2 to 16); each may\n"
+    "                          hold one database connection\n"
+    "  --max-connections N     open connections at most (default 8192); more\n"
+    "                          are closed as soon as they are accepted\n"
+    "  --quiet                 no request log on stderr\n"
     "  --dump-scores           print every stored score as points<TAB>words<TAB>name\n"
+    "  --check                 check the database; prints \"ok\" or the problems\n"
     "  --help                  show this text\n";
 
 struct Options {
     std::string db = "zunt-site.sqlite";
     std::optional<std::string> keyFile;
     bool dumpScores = false;
+    bool check = false;
+    bool behindProxy = false;
+    bool quiet = false;
+    int workers = 0;
+    long maxConnections = 0;
     std::string address;
     std::string port;
 };
@@ -80,14 +96,21 @@ std::optional<std::string> uploadKey(const Options& options) {
 
 int dumpScores(const Options& options) {
     // A mistyped file name is reported, not answered with a new empty database.
-    zunt::site::Database db(options.db, zunt::site::Database::Open::ExistingOnly);
-    for (const auto& s : db.allScores()) {
+    const auto store = zunt::site::openStore(options.db, 1, zunt::site::OpenMode::ExistingOnly);
+    for (const auto& s : store->allScores()) {
         std::string line = std::to_string(s.points) + "\t" + std::to_string(s.words) + "\t";
         line += s.name;
         line += "\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int check(const Options& options) {
+    const auto store = zunt::site::openStore(options.db, 1, zunt::site::OpenMode::ExistingOnly);
+    const std::string problems = store->integrityProblems();
+    std::cout << (problems.empty() ? std::string("ok\n") : problems);
+    return problems.empty() ? 0 : 1;
 }
 
 int serve(const Options& options) {
@@ -100,55 +123,47 @@ int serve(const Options& options) {
     if (!key) {
         return 1;
     }
-    zunt::site::Database db(options.db);
+    zunt::site::initCrypto();
+    zunt::site::http::Limits limits;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    limits.ioThreads = options.workers > 0 ? options.workers : std::clamp(cores, 2, 16);
+    limits.workers = limits.ioThreads;
+    if (options.maxConnections > 0) {
+        limits.maxConnections = static_cast<std::size_t>(options.maxConnections);
+    }
+    // Every thread that answers requests may hold one connection.
+    const auto store = zunt::site::openStore(options.db, limits.ioThreads + limits.workers);
     zunt::site::SiteConfig config;
     config.uploadKey = *key;
+    config.behindProxy = options.behindProxy;
+    zunt::site::Site site(*store, config);
 
-    // SIGINT and SIGTERM are taken by one thread that stops the server, so the
-    // database is closed in order.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-    httplib::Server server;
-    // SO_REUSEADDR only: a restart may bind at once, but a port another program
-    // holds is refused (the library's default SO_REUSEPORT would share it).
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    zunt::site::installRoutes(server, db, config);
-    int boundPort = static_cast<int>(port);
-    if (port == 0) {
-        boundPort = server.bind_to_any_port(options.address);
-        if (boundPort < 0) {
-            boundPort = 0;
-        }
-    } else if (!server.bind_to_port(options.address, boundPort)) {
-        boundPort = 0;
+    std::mutex logMutex;
+    zunt::site::http::Logger logger;
+    if (!options.quiet) {
+        logger = [&logMutex](const zunt::site::http::Request& req,
+                             const zunt::site::http::Response& res) {
+            const std::string line = zunt::site::logLine(req.method, req.path, res.status);
+            std::lock_guard lock(logMutex);
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        };
     }
-    if (boundPort == 0) {
-        std::cerr << "zunt-site: cannot listen on " << options.address << " port " << options.port
-                  << "\n";
+    zunt::site::http::Server server(
+        [&site](const zunt::site::http::Request& req) { return site.handle(req); }, limits, logger);
+    int boundPort = 0;
+    try {
+        boundPort = server.listen(options.address, static_cast<int>(port));
+    } catch (const std::exception& e) {
+        std::cerr << "zunt-site: " << e.what() << "\n";
         return 1;
     }
     const bool ipv6 = options.address.find(':') != std::string::npos;
     std::printf("listening on http://%s%s%s:%d\n", ipv6 ? "[" : "", options.address.c_str(),
                 ipv6 ? "]" : "", boundPort);
     std::fflush(stdout);
-
-    std::thread stopper([&server, signals] {
-        int received = 0;
-        sigwait(&signals, &received);
-        server.stop();
-    });
-    const bool ok = server.listen_after_bind();
-    // When the server ended by itself, wake the stopper so it can be joined.
-    pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-    return ok ? 0 : 1;
+    // SIGINT and SIGTERM stop the server; the store is closed after the last answer.
+    server.run(true);
+    return 0;
 }
 
 } // namespace
@@ -170,7 +185,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--db") {
             const auto v = value();
             if (!v || v->empty()) {
-                return usageError("--db needs a file name");
+                return usageError("--db needs a file name or a PostgreSQL URI");
             }
             options.db = *v;
         } else if (arg == "--upload-key-file") {
@@ -181,6 +196,24 @@ int main(int argc, char** argv) {
             options.keyFile = *v;
         } else if (arg == "--dump-scores") {
             options.dumpScores = true;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "--behind-proxy") {
+            options.behindProxy = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "--max-connections") {
+            const auto v = value();
+            options.maxConnections = v ? std::atol(v->c_str()) : 0;
+            if (options.maxConnections < 1 || options.maxConnections > 1000000) {
+                return usageError("--max-connections needs a number from 1 to 1000000");
+            }
+        } else if (arg == "--workers") {
+            const auto v = value();
+            options.workers = v ? std::atoi(v->c_str()) : 0;
+            if (options.workers < 1 || options.workers > 256) {
+                return usageError("--workers needs a number from 1 to 256");
+            }
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             return usageError("unknown option " + arg);
         } else if (positional == 0) {
@@ -199,6 +232,12 @@ int main(int argc, char** argv) {
                 return usageError("--dump-scores takes no ADDRESS or PORT");
             }
             return dumpScores(options);
+        }
+        if (options.check) {
+            if (positional != 0) {
+                return usageError("--check takes no ADDRESS or PORT");
+            }
+            return check(options);
         }
         if (positional != 2) {
             return usageError("ADDRESS and PORT are needed");

@@ -2,6 +2,8 @@
 
 #include "text.h"
 
+#include <ctime>
+
 namespace zunt::site {
 namespace {
 
@@ -30,6 +32,20 @@ std::string foot() {
 // "English / Bulgarian" with the Bulgarian half marked for its language.
 std::string both(std::string_view english, std::string_view bulgarian) {
     return cp1251(english) + " <span class=\"bg\" lang=\"bg\">" + cp1251(bulgarian) + "</span>";
+}
+
+std::string csrfField(std::string_view csrf) {
+    return "<input type=\"hidden\" name=\"csrf\" value=\"" + htmlEscape(csrf) + "\">\n";
+}
+
+// The day of a time stamp, "2026-12-21" (UTC).
+std::string day(long long seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[16];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &tm);
+    return buffer;
 }
 
 std::string field(std::string_view id, std::string_view label, std::string_view labelBg,
@@ -64,7 +80,7 @@ std::string indexPage() {
     return out + foot();
 }
 
-std::string loginPage(std::string_view message, std::string_view name) {
+std::string loginPage(std::string_view message, std::string_view name, std::string_view csrf) {
     std::string out = head("ZUNT - sign in", "login");
     out += "<h1>" + both("Sign in", "Вход") + "</h1>\n";
     if (!message.empty()) {
@@ -73,7 +89,7 @@ std::string loginPage(std::string_view message, std::string_view name) {
     out += "<div class=\"forms\">\n";
     out += "<form method=\"post\" action=\"/app/login.php\" accept-charset=\"windows-1251\">\n";
     out += "<h2>" + both("I have an account", "Имам профил") + "</h2>\n";
-    out += "<input type=\"hidden\" name=\"action\" value=\"signin\">\n";
+    out += "<input type=\"hidden\" name=\"action\" value=\"signin\">\n" + csrfField(csrf);
     out += field("signin-name", "Name", "Име", "text", "name", name,
                  "maxlength=\"18\" autocomplete=\"username\" autofocus");
     out += field("signin-password", "Password", "Парола", "password", "password", {},
@@ -81,7 +97,7 @@ std::string loginPage(std::string_view message, std::string_view name) {
     out += "<button type=\"submit\">" + both("Sign in", "Влез") + "</button>\n</form>\n";
     out += "<form method=\"post\" action=\"/app/login.php\" accept-charset=\"windows-1251\">\n";
     out += "<h2>" + both("Create an account", "Нов профил") + "</h2>\n";
-    out += "<input type=\"hidden\" name=\"action\" value=\"register\">\n";
+    out += "<input type=\"hidden\" name=\"action\" value=\"register\">\n" + csrfField(csrf);
     out += field("register-name", "Name", "Име", "text", "name", name,
                  "maxlength=\"18\" autocomplete=\"username\"");
     out += field("register-password", "Password", "Парола", "password", "password", {},
@@ -96,7 +112,7 @@ std::string loginPage(std::string_view message, std::string_view name) {
     return out + foot();
 }
 
-std::string userPage(std::string_view name) {
+std::string userPage(std::string_view name, std::string_view csrf) {
     std::string out = head("ZUNT - your account", "user");
     out += std::string(kWelcomePrefix) + htmlEscape(name) + "!</span></p>\n"; // line 9
     out += "<p class=\"lead\">" +
@@ -105,9 +121,8 @@ std::string userPage(std::string_view name) {
            "</p>\n";
     out += "<p><a href=\"/app/stats.php\">" + both("Online top list", "Онлайн класация") +
            "</a></p>\n";
-    out += "<form class=\"plain\" method=\"post\" action=\"/app/logout.php\">\n<button "
-           "type=\"submit\">" +
-           both("Sign out", "Изход") + "</button>\n</form>\n";
+    out += "<form class=\"plain\" method=\"post\" action=\"/app/logout.php\">\n" + csrfField(csrf) +
+           "<button type=\"submit\">" + both("Sign out", "Изход") + "</button>\n</form>\n";
     return out + foot();
 }
 
@@ -119,19 +134,23 @@ std::string statsPage(const std::vector<StoredScore>& scores) {
     } else {
         out += "<table>\n<thead><tr><th class=\"num\">#</th><th>" + both("Name", "Име") +
                "</th><th class=\"num\">" + both("Points", "Точки") + "</th><th class=\"num\">" +
-               both("Words", "Думи") + "</th></tr></thead>\n<tbody>\n";
-        int rank = 0;
+               both("Words", "Думи") + "</th><th class=\"date\">" + both("Date", "Дата") +
+               "</th></tr></thead>\n<tbody>\n";
+        out.reserve(out.size() + scores.size() * 120);
+        int place = 0;
         for (const StoredScore& s : scores) {
-            out += "<tr><td class=\"num\">" + std::to_string(++rank) + ".</td><td class=\"name\">" +
-                   htmlEscape(s.name) + "</td><td class=\"num\">" + std::to_string(s.points) +
-                   "</td><td class=\"num\">" + std::to_string(s.words) + "</td></tr>\n";
+            out += "<tr><td class=\"num\">" + std::to_string(++place) +
+                   ".</td><td class=\"name\">" + htmlEscape(s.name) + "</td><td class=\"num\">" +
+                   std::to_string(s.points) + "</td><td class=\"num\">" + std::to_string(s.words) +
+                   "</td><td class=\"date\">" + day(s.receivedAt) + "</td></tr>\n";
         }
         out += "</tbody>\n</table>\n";
     }
     return out + "</main>\n</body>\n</html>\n";
 }
 
-std::string bookPage() {
+std::string bookPage(const std::vector<BookEntry>& entries, std::string_view message,
+                     std::string_view name, std::string_view text, std::string_view csrf) {
     std::string out = head("ZUNT - feedback", "book");
     out += "<h1>" + both("Feedback", "Отзиви") + "</h1>\n";
     out += "<p class=\"lead\">" +
@@ -140,11 +159,48 @@ std::string bookPage() {
                 "Благодарим, че играете ZUNT! Кажете ни кои думи бяха твърде лесни, кои "
                 "твърде трудни и какво бихте искали да видите.") +
            "</p>\n";
-    out += "<p>" +
-           both("Your best games appear in the online top list when you send them from the "
-                "end of a game.",
-                "Най-добрите ви игри влизат в онлайн класацията, когато ги изпратите в края "
-                "на играта.") +
+    if (!message.empty()) {
+        out += "<p class=\"msg\" role=\"alert\">" + std::string(message) + "</p>\n";
+    }
+    out += "<form method=\"post\" action=\"/book.php\" accept-charset=\"windows-1251\">\n";
+    out += csrfField(csrf);
+    out += field("book-name", "Name", "Име", "text", "name", name,
+                 "maxlength=\"40\" autocomplete=\"nickname\"");
+    out += "<label for=\"book-text\">" + both("Message", "Съобщение") +
+           "</label>\n<textarea id=\"book-text\" name=\"text\" rows=\"4\" maxlength=\"2000\" "
+           "required>" +
+           htmlEscape(text) + "</textarea>\n";
+    out += "<button type=\"submit\">" + both("Send", "Изпрати") + "</button>\n</form>\n";
+    if (entries.empty()) {
+        out += "<p class=\"empty\">" + both("No messages yet.", "Още няма съобщения.") + "</p>\n";
+    } else {
+        out += "<ol class=\"entries\">\n";
+        for (const BookEntry& e : entries) {
+            out += "<li><p class=\"who\"><span class=\"author\">" + htmlEscape(e.name) +
+                   "</span> <time>" + day(e.writtenAt) + "</time></p><p class=\"text\">" +
+                   htmlEscape(e.text) + "</p></li>\n";
+        }
+        out += "</ol>\n";
+    }
+    return out + foot();
+}
+
+std::string throttledPage(long long seconds) {
+    std::string out = head("ZUNT - 429", "error");
+    out +=
+        "<h1>429</h1>\n<p class=\"lead\">" +
+        both("Too many tries. Please wait " + std::to_string(seconds) + " s before you try again.",
+             "Твърде много опити. Изчакайте " + std::to_string(seconds) +
+                 " s, преди да опитате отново.") +
+        "</p>\n";
+    return out + foot();
+}
+
+std::string formExpiredPage() {
+    std::string out = head("ZUNT - 403", "error");
+    out += "<h1>403</h1>\n<p class=\"lead\">" +
+           both("This form has expired. Please open the page again and send it once more.",
+                "Формулярът е изтекъл. Отворете страницата отново и го изпратете пак.") +
            "</p>\n";
     return out + foot();
 }
@@ -186,6 +242,15 @@ std::string errorPage(int status) {
     case 405:
         en = "This method is not allowed here.";
         bg = "Този метод не е разрешен тук.";
+        break;
+    case 413:
+        en = "The request is too large.";
+        bg = "Заявката е твърде голяма.";
+        break;
+    case 500:
+    case 503:
+        en = "The site is busy. Please try again in a moment.";
+        bg = "Сайтът е зает. Опитайте отново след малко.";
         break;
     default:
         break;
@@ -252,6 +317,23 @@ td { padding: 2px 4px; border-bottom: 1px solid #D2A464; }
 tbody tr:nth-child(odd) { background: rgba(227, 184, 119, 0.35); }
 .num { text-align: right; white-space: nowrap; }
 td.name { word-break: break-all; }
+textarea {
+  width: 100%; box-sizing: border-box; padding: 5px 6px; font: inherit; color: #4A2A12;
+  background: #FBE7BF; border: 1px solid #6B4420; border-radius: 3px; resize: vertical;
+}
+textarea:focus { outline: 2px solid #8E1B14; outline-offset: 0; }
+.entries { list-style: none; padding: 0; margin: 14px 0 0; }
+.entries li { padding: 6px 0; border-bottom: 1px solid #D2A464; }
+.entries .who { margin: 0; font-size: 13px; color: #6B4420; }
+.entries .author { font-weight: 700; color: #4A2A12; word-break: break-all; }
+.entries .text { margin: 2px 0 0; white-space: pre-wrap; overflow-wrap: anywhere; }
+td.date, th.date { white-space: nowrap; font-size: 12px; }
+body.stats table { font-size: 13px; table-layout: fixed; }
+body.stats th.num { width: 3.2em; }
+body.stats th:first-child { width: 2.4em; }
+body.stats th.date { width: 5.8em; }
+body.stats td { padding: 1px 3px; }
+body.stats th { padding: 2px 3px; vertical-align: bottom; }
 body.stats .sheet { padding: 10px 10px 12px; }
 body.stats h1 { margin: -10px -10px 10px; padding: 6px 10px; font-size: 20px; }
 body.stats .bg { display: block; font-size: 12px; }

@@ -1,7 +1,7 @@
 #pragma once
 // The site's HTML pages, as Windows-1251 bytes. Every value that came from a
 // user is HTML-escaped here.
-#include "database.h"
+#include "store.h"
 
 #include <string>
 #include <string_view>
@@ -18,10 +18,19 @@ inline constexpr int kWelcomeLine = 9;
 std::string indexPage();
 // The sign-in and create-account forms; `message` (already Windows-1251) is shown
 // above them, `name` is put back into both name fields.
-std::string loginPage(std::string_view message, std::string_view name);
-std::string userPage(std::string_view name);
+// Every form carries `csrf` in a hidden field.
+std::string loginPage(std::string_view message, std::string_view name, std::string_view csrf);
+std::string userPage(std::string_view name, std::string_view csrf);
+// The best scores with place, name, points, words and the day of the upload.
 std::string statsPage(const std::vector<StoredScore>& scores);
-std::string bookPage();
+// The feedback messages, newest first, and the form to leave one; `message`
+// (already Windows-1251 markup) above the form, `name` and `text` put back into it.
+std::string bookPage(const std::vector<BookEntry>& entries, std::string_view message,
+                     std::string_view name, std::string_view text, std::string_view csrf);
+// Too many tries: the answer names the wait in whole seconds.
+std::string throttledPage(long long seconds);
+// A posted form without the token of the page it came from.
+std::string formExpiredPage();
 std::string designerPage();
 std::string receivedPage();
 std::string errorPage(int status);

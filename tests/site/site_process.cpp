@@ -136,11 +136,11 @@ SiteProcess::~SiteProcess() {
     stop();
 }
 
-int SiteProcess::stop() {
+int SiteProcess::stop(int signal) {
     if (pid_ <= 0) {
         return -1;
     }
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;

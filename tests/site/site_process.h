@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/types.h>
 
 namespace zunt::site::testing {
@@ -30,9 +31,10 @@ public:
     SiteProcess& operator=(const SiteProcess&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string& listeningLine() const { return line_; }
-    // Stops the program with SIGTERM; its exit code.
-    int stop();
+    // Stops the program with SIGTERM (or another signal); its exit code.
+    int stop(int signal = SIGTERM);
 
 private:
     pid_t pid_ = -1;

@@ -1,9 +1,11 @@
-// The site's own building blocks: hashing, query decoding, names, and the user
-// page as the game reads it.
+// The site's own building blocks: password hashes, throttling, the request log,
+// query decoding, names, and the pages as the game and a browser read them.
 #include "crypto.h"
-#include "database.h"
 #include "pages.h"
+#include "server.h"
+#include "store.h"
 #include "text.h"
+#include "throttle.h"
 
 #include <gtest/gtest.h>
 
@@ -15,42 +17,117 @@ namespace zs = zunt::site;
 
 namespace {
 
-struct HashCase {
-    std::string input;
-    const char* hex;
-};
-
-TEST(SiteCrypto, Sha256MatchesKnownDigestsAroundBlockBoundaries) {
-    const std::vector<HashCase> cases = {
-        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
-        {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
-        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
-        {std::string(1000000, 'a'),
-         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+TEST(SiteCrypto, PasswordHashesAreArgon2idAndTakeTheWholePassword) {
+    zs::initCrypto();
+    const std::string hash = zs::hashPassword("secret1");
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_NE(zs::hashPassword("secret1"), hash); // a salt of its own each time
+    EXPECT_FALSE(zs::needsRehash(hash));
+    struct Case {
+        std::string password;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {"secret1", true},
+        {std::string("secret1\0", 8), false}, // a NUL byte does not end the password
+        {std::string("secret1\0evil", 12), false},
+        {"secret", false},
+        {"Secret1", false},
+        {"", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(zs::toHex(zs::sha256(c.input)), c.hex) << "length " << c.input.size();
+        EXPECT_EQ(zs::verifyPassword(hash, c.password), c.matches) << c.password.size();
+    }
+    for (const char* broken :
+         {"", "$argon2id$", "plain secret1", "$argon2i$v=19$m=4096,t=3,p=1$x"}) {
+        EXPECT_FALSE(zs::verifyPassword(broken, "secret1")) << broken;
+        EXPECT_TRUE(zs::needsRehash(broken)) << broken;
     }
 }
 
-TEST(SiteCrypto, HmacAndPbkdf2MatchPublishedVectors) {
-    EXPECT_EQ(zs::toHex(zs::hmacSha256(std::string(20, '\x0b'), "Hi There")),
-              "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
-    // A key longer than a block is hashed first.
-    EXPECT_EQ(zs::toHex(zs::hmacSha256(std::string(131, '\xaa'),
-                                       "Test Using Larger Than Block-Size Key - Hash Key First")),
-              "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
-    EXPECT_EQ(zs::toHex(zs::pbkdf2HmacSha256("passwd", "salt", 1, 64)),
-              "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
-              "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
-    EXPECT_EQ(zs::toHex(zs::pbkdf2HmacSha256("Password", "NaCl", 80000, 64)),
-              "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
-              "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
-    // A length that is not a whole number of blocks, and a long password.
-    EXPECT_EQ(zs::toHex(zs::pbkdf2HmacSha256(std::string(100, 'k'), "pepper", 3, 40)),
-              "eb94739666f51e5558e2a786f8730b6c5bc2335fb436289ccae5b91bcbd6fd1bd3c6df288321b1a0");
+TEST(SiteCrypto, HashesOfTheEarlierFormStillSignIn) {
+    zs::initCrypto();
+    // PBKDF2-HMAC-SHA256("passwd", "salt", 1 round, 64 bytes): RFC 7914's vector.
+    const std::string old = "pbkdf2-sha256$1$73616c74$"
+                            "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                            "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783";
+    EXPECT_TRUE(zs::verifyPassword(old, "passwd"));
+    EXPECT_FALSE(zs::verifyPassword(old, "passwe"));
+    EXPECT_TRUE(zs::needsRehash(old));
+    // RFC 7914 again, 80000 rounds.
+    EXPECT_TRUE(
+        zs::verifyPassword("pbkdf2-sha256$80000$4e61436c$"
+                           "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+                           "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d",
+                           "Password"));
+    for (const char* bad :
+         {"pbkdf2-sha256$0$73616c74$55ac", "pbkdf2-sha256$1$7361$", "pbkdf2-sha256$x$73616c74$55ac",
+          "pbkdf2-sha256$1$zz$55ac", "pbkdf2-sha256$1$73616c74"}) {
+        EXPECT_FALSE(zs::verifyPassword(bad, "passwd")) << bad;
+    }
+    const std::string a = zs::randomToken();
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(zs::randomToken(), a);
+    EXPECT_EQ(zs::toHex(zs::sha256("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(SiteThrottle, WaitsGrowAfterTheFreeTriesAndEndOnSuccess) {
+    using namespace std::chrono;
+    zs::MemoryCounts counts;
+    zs::Throttle throttle({3, seconds(1), seconds(10), minutes(15)}, counts, "a:");
+    const auto t0 = zs::Throttle::Clock::now();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(throttle.waitFor("ann", t0).count(), 0) << i;
+        throttle.failed("ann", t0);
+    }
+    EXPECT_EQ(throttle.waitFor("ann", t0).count(), 0); // three free failures
+    struct Step {
+        int failureAt; // seconds after t0
+        int wait;      // the wait that follows, in seconds
+    };
+    const std::vector<Step> steps = {{0, 1}, {1, 2}, {3, 4}, {7, 8}, {15, 10}, {25, 10}};
+    for (const auto& s : steps) {
+        const auto at = t0 + seconds(s.failureAt);
+        ASSERT_EQ(throttle.waitFor("ann", at).count(), 0) << s.failureAt;
+        throttle.failed("ann", at);
+        EXPECT_EQ(throttle.waitFor("ann", at), milliseconds(s.wait * 1000)) << s.failureAt;
+        EXPECT_GT(throttle.waitFor("ann", at + seconds(s.wait) - milliseconds(1)).count(), 0);
+    }
+    EXPECT_EQ(throttle.waitFor("bob", t0).count(), 0); // keys are apart
+    zs::Throttle other({0, seconds(1), seconds(1), minutes(15)}, counts, "b:");
+    EXPECT_EQ(other.waitFor("ann", t0).count(), 0); // and so are throttles on one Counts
+    throttle.succeeded("ann");
+    EXPECT_EQ(throttle.waitFor("ann", t0 + seconds(26)).count(), 0);
+
+    // A quiet quarter of an hour starts afresh; a full table drops the oldest keys.
+    zs::MemoryCounts few(4);
+    zs::Throttle small({0, seconds(1), seconds(1), minutes(15)}, few, "");
+    for (int i = 0; i < 10; ++i) {
+        small.failed("key" + std::to_string(i), t0 + seconds(i));
+    }
+    EXPECT_GT(small.waitFor("key9", t0 + seconds(9)).count(), 0);
+    small.failed("key9", t0 + minutes(30));
+    EXPECT_EQ(small.waitFor("key9", t0 + minutes(30)), milliseconds(1000));
+}
+
+TEST(SiteLog, EveryLineStaysOneLine) {
+    struct Case {
+        std::string path;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"/app/stats.php", "GET /app/stats.php 200\n"},
+        {"/a\n200 GET /forged", "GET /a\\x0a200 GET /forged 200\n"},
+        {"/a\r\x1b[31m", "GET /a\\x0d\\x1b[31m 200\n"},
+        {std::string("/nul\0", 5), "GET /nul\\x00 200\n"},
+        {"/back\\slash", "GET /back\\x5cslash 200\n"},
+        {"/\xC8\x7F", "GET /\\xc8\\x7f 200\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zs::logLine("GET", c.path, 200), c.line);
+    }
 }
 
 TEST(SiteText, FormDecodingGivesRawBytes) {
@@ -140,7 +217,7 @@ TEST(SiteUserPage, NinthLineCarriesTheNameAtByte37) {
     for (const std::string name :
          {"Player7", "a", "Ivan Petrov", "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2",
           "ABCDEFGHIJKLMNOPQR"}) {
-        const std::string page = zs::userPage(name);
+        const std::string page = zs::userPage(name, "0123456789abcdef0123456789abcdef");
         EXPECT_EQ(nameAsTheGameReadsIt(page), name);
         // The byte after the name opens "!</span>", so the game stops exactly there.
         const std::size_t line9 = [&] {
@@ -157,65 +234,32 @@ TEST(SiteUserPage, NinthLineCarriesTheNameAtByte37) {
 TEST(SiteUserPage, PagesEscapeWhatUsersSent) {
     const std::string evil = "<script>alert('x')</script>&\"";
     const std::string stats = zs::statsPage({zs::StoredScore{evil, 5, 1, 0}});
+    const std::string book =
+        zs::bookPage({zs::BookEntry{evil, evil + "\n</textarea>", 0}}, {}, evil, evil, "t");
+    EXPECT_EQ(book.find("<script>"), std::string::npos);
+    EXPECT_EQ(book.find("\"><b>"), std::string::npos);
+    EXPECT_EQ(book.find("</textarea>\n</textarea>"), std::string::npos);
     EXPECT_EQ(stats.find("<script>"), std::string::npos);
     EXPECT_NE(stats.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;&quot;"),
               std::string::npos);
-    const std::string login = zs::loginPage("", "\"><b>");
+    const std::string login = zs::loginPage("", "\"><b>", "tok");
     EXPECT_EQ(login.find("\"><b>"), std::string::npos);
     EXPECT_NE(login.find("value=\"&quot;&gt;&lt;b&gt;\""), std::string::npos);
 }
 
-class SiteDatabase : public ::testing::Test {
-protected:
-    void SetUp() override {
-        path_ =
-            std::filesystem::temp_directory_path() /
-            ("zunt-site-db-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite");
-        std::filesystem::remove(path_);
-        db_ = std::make_unique<zs::Database>(path_.string());
-    }
-    void TearDown() override {
-        db_.reset();
-        std::filesystem::remove(path_);
-    }
-    std::filesystem::path path_;
-    std::unique_ptr<zs::Database> db_;
-};
-
-TEST_F(SiteDatabase, AccountsAreUniqueIgnoringCaseAndNeedTheirPassword) {
-    const auto id = db_->createAccount("\xC8\xE2\xE0\xED", "secret1");
-    ASSERT_TRUE(id.has_value());
-    EXPECT_FALSE(db_->createAccount("\xE8\xE2\xE0\xED", "other12").has_value());
-    EXPECT_EQ(db_->checkPassword("\xE8\xC2\xE0\xED", "secret1"), id);
-    EXPECT_FALSE(db_->checkPassword("\xC8\xE2\xE0\xED", "secret2").has_value());
-    EXPECT_FALSE(db_->checkPassword("nobody", "secret1").has_value());
-
-    const std::string token = db_->createSession(*id);
-    EXPECT_EQ(token.size(), 32u);
-    EXPECT_NE(db_->createSession(*id), token);
-    EXPECT_EQ(db_->sessionName(token), "\xC8\xE2\xE0\xED"); // as registered
-    db_->endSession(token);
-    EXPECT_FALSE(db_->sessionName(token).has_value());
-    EXPECT_FALSE(db_->sessionName("").has_value());
-}
-
-TEST_F(SiteDatabase, ScoresKeepTheirBytesAndRankByPoints) {
-    const std::string odd = std::string("x'); DROP TABLE scores;--\xE8", 27);
-    db_->addScore("low", 3, 1);
-    db_->addScore(odd, 90, 4);
-    db_->addScore("", 0, 0);
-    db_->addScore("tie later", 90, 4);
-    db_->addScore("more words", 90, 5);
-    const auto top = db_->topScores(3);
-    ASSERT_EQ(top.size(), 3u);
-    EXPECT_EQ(top[0].name, "more words");
-    EXPECT_EQ(top[1].name, odd);
-    EXPECT_EQ(top[2].name, "tie later");
-    const auto all = db_->allScores();
-    ASSERT_EQ(all.size(), 5u);
-    EXPECT_EQ(all[2].name, "");
-    EXPECT_EQ(all[2].points, 0);
+TEST(SiteStatsPage, RowsCarryPlaceNameScoresAndDay) {
+    const std::string page = zs::statsPage({{"Ann", 90, 5, 1766275200}, {"\xC8\xE2", 80, 4, 0}});
+    EXPECT_NE(page.find("<tr><td class=\"num\">1.</td><td class=\"name\">Ann</td>"
+                        "<td class=\"num\">90</td><td class=\"num\">5</td>"
+                        "<td class=\"date\">2025-12-21</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td class=\"num\">2.</td><td class=\"name\">\xC8\xE2</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("1970-01-01"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"windows-1251\">"), std::string::npos);
+    const std::string empty = zs::statsPage({});
+    EXPECT_EQ(empty.find("<table"), std::string::npos);
+    EXPECT_NE(empty.find("No scores yet."), std::string::npos);
 }
 
 } // namespace

@@ -1,18 +1,28 @@
 // The running zunt-site program, driven over HTTP as the game and a player would.
+#include "raw_client.h"
 #include "site_process.h"
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+using zunt::site::testing::RawConnection;
+using zunt::site::testing::residentBytes;
 using zunt::site::testing::runSite;
 using zunt::site::testing::SiteProcess;
+using zunt::site::testing::statusOf;
 using zunt::site::testing::TempDir;
 
 namespace {
@@ -73,6 +83,12 @@ protected:
         site_ = std::make_unique<SiteProcess>(args, env);
         client_ = std::make_unique<httplib::Client>("127.0.0.1", site_->port());
         client_->set_url_encode(false); // send the targets exactly as written
+        // The browser's CSRF cookie, given with the first form page.
+        const auto page = client_->Get("/app/login.php");
+        ASSERT_TRUE(page);
+        const std::string cookie = cookiePair(page);
+        ASSERT_EQ(cookie.rfind("zunt_csrf=", 0), 0u) << cookie;
+        csrf_ = cookie.substr(std::string("zunt_csrf=").size());
     }
 
     std::string db() const { return (dir_.path() / "site.sqlite").string(); }
@@ -83,9 +99,16 @@ protected:
         return r.out;
     }
 
+    // A form as the browser posts it: with the page's CSRF token and cookie.
     httplib::Result post(const std::string& path, const std::string& body,
                          const std::string& cookie = {}) {
-        httplib::Headers headers;
+        return postRaw(path, body + "&csrf=" + csrf_,
+                       "zunt_csrf=" + csrf_ + (cookie.empty() ? "" : "; " + cookie));
+    }
+
+    httplib::Result postRaw(const std::string& path, const std::string& body,
+                            const std::string& cookie, const httplib::Headers& extra = {}) {
+        httplib::Headers headers = extra;
         if (!cookie.empty()) {
             headers.emplace("Cookie", cookie);
         }
@@ -103,6 +126,7 @@ protected:
     std::string upload(const std::string& query) { return "/app/receive.php?" + query; }
 
     TempDir dir_;
+    std::string csrf_;
     std::unique_ptr<SiteProcess> site_;
     std::unique_ptr<httplib::Client> client_;
 };
@@ -338,6 +362,395 @@ TEST_F(SiteServer, OtherPagesAndCommandLine) {
     EXPECT_EQ(busy.out, "");
     // SIGTERM ends the site cleanly.
     EXPECT_EQ(site_->stop(), 0);
+}
+
+TEST_F(SiteServer, ImplausibleUploadsAndOtherMethodsStoreNothing) {
+    const std::string key = std::string("key=") + kBuildKey;
+    struct Case {
+        std::string query;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"&user=&score=10&words=2", 400},
+        {"&user=+++&score=10&words=2", 400},
+        {"&user=%20%A0%20&score=10&words=2", 400},
+        {"&user=Ann&score=41&words=2", 400}, // above 20 points a word
+        {"&user=Ann&score=1&words=0", 400},
+        {"&user=Ann&score=1000000000000000000&words=2", 400},
+        {"&user=Ann&score=10&words=10001", 400},
+        {"&user=Ann&score=40&words=2", 200}, // exactly 20 a word
+        {"&user=Ann&score=200000&words=10000", 200},
+    };
+    for (const auto& c : cases) {
+        const auto res = get(upload(key + c.query));
+        ASSERT_TRUE(res) << c.query;
+        EXPECT_EQ(res->status, c.status) << c.query;
+    }
+    const std::string good = upload(key + "&user=Bo&score=5&words=1");
+    const auto head = client_->Head(good.c_str());
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 405);
+    EXPECT_EQ(head->get_header_value("Allow"), "GET");
+    EXPECT_EQ(post(good, "")->status, 405);
+    EXPECT_EQ(client_->Put(good.c_str(), "", "text/plain")->status, 405);
+    EXPECT_EQ(client_->Delete(good.c_str())->status, 405);
+    EXPECT_EQ(dump(), "40\t2\tAnn\n200000\t10000\tAnn\n");
+    // Pages take HEAD without a body; methods a page does not take are refused.
+    const auto stats = client_->Head("/app/stats.php");
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->status, 200);
+    EXPECT_TRUE(stats->body.empty());
+    EXPECT_EQ(post("/app/stats.php", "")->status, 405);
+    EXPECT_EQ(post("/nothing-here", "")->status, 404);
+}
+
+TEST_F(SiteServer, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWait) {
+    ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
+    // A NUL byte is not the end of the password, and control bytes never sign in.
+    for (const char* bad : {"secret1%00", "secret1%00x", "secret1%0A"}) {
+        const auto res =
+            post("/app/login.php", std::string("action=signin&name=Maria&password=") + bad);
+        ASSERT_TRUE(res) << bad;
+        EXPECT_EQ(res->status, 200) << bad;
+        EXPECT_NE(res->body.find("Wrong name or password."), std::string::npos) << bad;
+    }
+    EXPECT_NE(post("/app/login.php", "action=register&name=Petar&password=secret%0012")
+                  ->body.find("control characters"),
+              std::string::npos);
+    // Three failures so far; 200 guesses in a row are mostly not even tried.
+    int wrong = 0;
+    int throttled = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) {
+        const auto res =
+            post("/app/login.php", "action=signin&name=MARIA&password=guess" + std::to_string(i));
+        ASSERT_TRUE(res);
+        if (res->status == 429) {
+            ++throttled;
+            EXPECT_FALSE(res->get_header_value("Retry-After").empty());
+            EXPECT_NE(res->body.find("Too many tries"), std::string::npos);
+            EXPECT_NE(res->body.find("\xD2\xE2\xFA\xF0\xE4\xE5 \xEC\xED\xEE\xE3\xEE"),
+                      std::string::npos); // "Твърде много"
+        } else {
+            EXPECT_EQ(res->status, 200);
+            ++wrong;
+        }
+    }
+    EXPECT_LE(wrong, 3);
+    EXPECT_GE(throttled, 197);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // During the wait even the right password is turned away ...
+    EXPECT_EQ(post("/app/login.php", "action=signin&name=Maria&password=secret1")->status, 429);
+    // ... and after it, it signs in at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(post("/app/login.php", "action=signin&name=Maria&password=secret1")->status, 303);
+}
+
+TEST_F(SiteServer, SignInIsThrottledPerAddressAcrossNames) {
+    int throttled = 0;
+    for (int i = 0; i < 24; ++i) {
+        const auto res = post("/app/login.php",
+                              "action=signin&name=nobody" + std::to_string(i) + "&password=x1");
+        ASSERT_TRUE(res);
+        throttled += res->status == 429 ? 1 : 0;
+    }
+    EXPECT_GE(throttled, 3);
+}
+
+TEST_F(SiteServer, FormsNeedTheirCsrfTokenAndTheCookieIsSecureBehindHttps) {
+    struct Case {
+        std::string body;
+        std::string cookie;
+    };
+    const std::string form = "action=register&name=Nina&password=secret1";
+    const std::vector<Case> cases = {
+        {form, ""},                    // neither
+        {form, "zunt_csrf=" + csrf_},  // cookie only
+        {form + "&csrf=" + csrf_, ""}, // token only
+        {form + "&csrf=0123456789abcdef0123456789abcdef", "zunt_csrf=" + csrf_},
+        {form + "&csrf=" + csrf_ + "&csrf=" + csrf_, "zunt_csrf=" + csrf_},
+    };
+    for (const auto& c : cases) {
+        const auto res = postRaw("/app/login.php", c.body, c.cookie);
+        ASSERT_TRUE(res) << c.body;
+        EXPECT_EQ(res->status, 403) << c.body << " / " << c.cookie;
+    }
+    EXPECT_EQ(postRaw("/book.php", "name=a&text=b", "")->status, 403);
+    // Nina was never made.
+    EXPECT_EQ(post("/app/login.php", "action=signin&name=Nina&password=secret1")->status, 200);
+
+    // Directly reached, the forwarded scheme is not believed.
+    const httplib::Headers https = {{"X-Forwarded-Proto", "https"}};
+    auto res = postRaw("/app/login.php", form + "&csrf=" + csrf_, "zunt_csrf=" + csrf_, https);
+    ASSERT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Set-Cookie").find("Secure"), std::string::npos);
+    // Behind the proxy it is.
+    start({"--behind-proxy"});
+    res = postRaw("/app/login.php", "action=signin&name=Nina&password=secret1&csrf=" + csrf_,
+                  "zunt_csrf=" + csrf_, https);
+    ASSERT_EQ(res->status, 303);
+    EXPECT_NE(res->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+    res = post("/app/login.php", "action=signin&name=Nina&password=secret1");
+    ASSERT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Set-Cookie").find("Secure"), std::string::npos);
+}
+
+TEST_F(SiteServer, TheBookTakesMessagesAndShowsTheNewestFirst) {
+    auto page = get("/book.php", "zunt_csrf=" + csrf_);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("name=\"csrf\" value=\"" + csrf_ + "\""), std::string::npos);
+    EXPECT_NE(page->body.find("No messages yet."), std::string::npos);
+
+    // "Ана" and markup, as a browser posts them from the windows-1251 page.
+    auto res = post("/book.php", "name=%C0%ED%E0&text=" + percentEncode("<b>bold</b>\r\nline 2"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Location"), "/book.php");
+    ASSERT_EQ(post("/book.php", "name=Bo&text=second")->status, 303);
+    page = get("/book.php");
+    const std::string body = page->body;
+    const auto first = body.find("<span class=\"author\">Bo</span>");
+    const auto second = body.find("<span class=\"author\">\xC0\xED\xE0</span>");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_NE(body.find("&lt;b&gt;bold&lt;/b&gt;\nline 2"), std::string::npos);
+    EXPECT_EQ(body.find("<b>bold"), std::string::npos);
+
+    // Bad messages are shown back with the reason; the fourth in a row waits.
+    struct Case {
+        std::string body;
+        const char* reason;
+    };
+    const std::vector<Case> bad = {
+        {"name=&text=hi", "The name must be"},
+        {"name=" + std::string(41, 'n') + "&text=hi", "The name must be"},
+        {"name=Bo&text=+++", "The message must be"},
+        {"name=Bo&text=" + std::string(2001, 't'), "The message must be"},
+        {"name=Bo&text=a%07b", "The message must be"},
+    };
+    for (const auto& c : bad) {
+        res = post("/book.php", c.body);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << c.body.substr(0, 50);
+        EXPECT_NE(res->body.find(c.reason), std::string::npos) << c.body.substr(0, 50);
+    }
+    ASSERT_EQ(post("/book.php", "name=Cy&text=third")->status, 303);
+    res = post("/book.php", "name=Cy&text=fourth");
+    EXPECT_EQ(res->status, 429);
+    EXPECT_EQ(get("/book.php")->body.find("fourth"), std::string::npos);
+
+    // A signed-in player finds the name filled in.
+    res = post("/app/login.php", "action=register&name=Zara&password=secret1");
+    ASSERT_EQ(res->status, 303);
+    page = get("/book.php", cookiePair(res));
+    EXPECT_NE(page->body.find("id=\"book-name\" type=\"text\" name=\"name\" value=\"Zara\""),
+              std::string::npos);
+}
+
+TEST_F(SiteServer, TheTopListShowsTheBestHundredInOrder) {
+    const std::string key = std::string("key=") + kBuildKey;
+    ASSERT_NE(get("/app/stats.php")->body.find("No scores yet."), std::string::npos);
+    // 105 uploads: points i % 50, words 5 (so that 20 a word holds), names apart.
+    for (int i = 0; i < 105; ++i) {
+        const std::string q =
+            key + "&user=p" + std::to_string(i) + "&score=" + std::to_string(i % 50) + "&words=5";
+        ASSERT_EQ(get(upload(q))->status, 200) << i;
+    }
+    ASSERT_EQ(get(upload(key + "&user=%3Cb%3E%26&score=49&words=6"))->status, 200);
+    const std::string body = get("/app/stats.php")->body;
+    std::size_t rows = 0;
+    for (std::size_t at = body.find("<tr><td"); at != std::string::npos;
+         at = body.find("<tr><td", at + 1)) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 100u);
+    // First the one with more words, then the 49s in the order they came.
+    const auto a = body.find("<td class=\"num\">1.</td><td class=\"name\">&lt;b&gt;&amp;</td>");
+    const auto b = body.find("<td class=\"num\">2.</td><td class=\"name\">p49</td>");
+    const auto c = body.find("<td class=\"num\">3.</td><td class=\"name\">p99</td>");
+    EXPECT_NE(a, std::string::npos);
+    EXPECT_NE(b, std::string::npos);
+    EXPECT_NE(c, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_NE(body.find("<td class=\"num\">100.</td>"), std::string::npos);
+}
+
+// Misbehaving clients, straight at the site: endless header lines are cut off
+// early and cost no lasting memory, trickling clients block no one, a body
+// beyond the cap is refused, and a kept-alive connection answers at once.
+TEST_F(SiteServer, HostileClientsAreCutOffEarly) {
+    const int port = site_->port();
+    const int pid = site_->pid();
+    std::vector<std::thread> floods;
+    std::atomic<int> cutOff{0};
+    for (int i = 0; i < 14; ++i) {
+        floods.emplace_back([&] {
+            RawConnection c(port);
+            c.send("GET / HTTP/1.1\r\nHost: x\r\n");
+            const std::string lines = [] {
+                std::string s;
+                for (int k = 0; k < 10000; ++k) {
+                    s += "X-A: b\r\n";
+                }
+                return s;
+            }();
+            for (int k = 0; k < 100; ++k) { // 10^6 lines
+                if (!c.send(lines)) {
+                    ++cutOff;
+                    return;
+                }
+            }
+            const std::string answer = c.receive(std::chrono::seconds(2));
+            if (statusOf(answer) == 431 || answer.empty()) {
+                ++cutOff;
+            }
+        });
+    }
+    for (auto& t : floods) {
+        t.join();
+    }
+    EXPECT_EQ(cutOff.load(), 14);
+    EXPECT_LT(residentBytes(pid), 200LL * 1024 * 1024);
+
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 50; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port));
+        slow.back()->send("G");
+    }
+    const auto before = std::chrono::steady_clock::now();
+    const auto res = get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+
+    // A long header within the cap is read; one beyond it is refused as such.
+    struct HeaderCase {
+        std::size_t bytes;
+        int status;
+    };
+    for (const HeaderCase c : {HeaderCase{12000, 200}, HeaderCase{20000, 431}}) {
+        RawConnection one(port);
+        one.send("GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(c.bytes, 'a') + "\r\n\r\n");
+        EXPECT_EQ(statusOf(one.receive(std::chrono::seconds(2))), c.status) << c.bytes;
+    }
+
+    RawConnection big(port);
+    big.send("POST /book.php HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n");
+    EXPECT_EQ(statusOf(big.receive(std::chrono::seconds(2))), 413);
+
+    RawConnection keep(port);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(keep.send("GET /designer.php HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_EQ(statusOf(keep.receive(std::chrono::seconds(2))), 200) << i;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+// Connections beyond the cap are closed at once; the ones held keep working and
+// a place that comes free is taken again.
+TEST_F(SiteServer, OpenConnectionsAreCapped) {
+    start({"--max-connections", "20"});
+    client_.reset(); // the fixture's own kept-alive connection
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 20; ++i) {
+        held.push_back(std::make_unique<RawConnection>(site_->port()));
+        ASSERT_TRUE(held.back()->send("GET /designer.php HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_EQ(statusOf(held.back()->receive(std::chrono::seconds(2))), 200) << i;
+    }
+    RawConnection over(site_->port());
+    over.send("GET /designer.php HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(over.receive(std::chrono::seconds(2)), "");
+    ASSERT_TRUE(held.front()->send("GET / HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(statusOf(held.front()->receive(std::chrono::seconds(2))), 200);
+    held.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RawConnection again(site_->port());
+    again.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(statusOf(again.receive(std::chrono::seconds(2))), 200);
+}
+
+// An upload that waits for the database's write lock (held here by another
+// program) keeps no one from the top list.
+TEST_F(SiteServer, AWaitingUploadStallsNoReader) {
+    const std::string key = std::string("key=") + kBuildKey;
+    ASSERT_EQ(get(upload(key + "&user=First&score=5&words=1"))->status, 200);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread uploader([&] {
+        httplib::Client c("127.0.0.1", site_->port());
+        c.set_url_encode(false);
+        const auto res = c.Get(upload(key + "&user=Waiting&score=7&words=1").c_str());
+        EXPECT_TRUE(res && res->status == 200);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        const auto page = get("/app/stats.php");
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->body.find("First"), std::string::npos);
+        EXPECT_EQ(page->body.find("Waiting"), std::string::npos);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    uploader.join();
+    EXPECT_NE(get("/app/stats.php")->body.find("Waiting"), std::string::npos);
+}
+
+// Twenty upload streams and a kill -9 in their midst: every upload that was
+// answered 200 is in the database, and the database is sound.
+TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
+    const int port = site_->port();
+    std::atomic<bool> stop{false};
+    std::vector<std::set<std::string>> acknowledged(20);
+    std::vector<std::thread> streams;
+    for (int s = 0; s < 20; ++s) {
+        streams.emplace_back([&, s] {
+            httplib::Client c("127.0.0.1", port);
+            c.set_url_encode(false);
+            for (int i = 0; !stop; ++i) {
+                const std::string name = "s" + std::to_string(s) + "-" + std::to_string(i);
+                const auto res = c.Get(("/app/receive.php?key=" + std::string(kBuildKey) +
+                                        "&user=" + name + "&score=10&words=1")
+                                           .c_str());
+                if (!res) {
+                    return;
+                }
+                if (res->status == 200) {
+                    acknowledged[s].insert(name);
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    site_->stop(SIGKILL);
+    stop = true;
+    for (auto& t : streams) {
+        t.join();
+    }
+    std::set<std::string> stored;
+    std::size_t lines = 0;
+    std::istringstream in(dump());
+    for (std::string line; std::getline(in, line); ++lines) {
+        stored.insert(line.substr(line.rfind('\t') + 1));
+    }
+    std::size_t acked = 0;
+    for (const auto& set : acknowledged) {
+        for (const auto& name : set) {
+            ++acked;
+            EXPECT_TRUE(stored.count(name)) << name;
+        }
+    }
+    EXPECT_GT(acked, 100u);
+    EXPECT_EQ(stored.size(), lines); // nothing stored twice
+    const auto check = runSite({"--check", "--db", db()});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, "ok\n");
 }
 
 } // namespace

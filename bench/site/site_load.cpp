@@ -1,0 +1,433 @@
+// Load figures of zunt-site, each against a fresh site on 127.0.0.1:
+//   keepalive  one client, kept-alive requests for 3 s
+//   uploads    50 clients x 200 uploads on SQLite; then 0 lost, 0 doubled
+//   postgres   the same across 2 instances on one PostgreSQL database
+//   trickle    200 one-byte-a-second clients through nginx, a normal GET beside
+//   flood      5,000 connections at once through nginx
+//   headers    14 requests of 10^6 header lines each, straight at the site
+//   guesses    200 wrong passwords for one name, then the right one
+//   kill       kill -9 during 20 upload streams, SQLite and PostgreSQL
+//   stats      /app/stats.php with 10^6 stored scores (SQLite and PostgreSQL)
+// Usage: bench_site_load [FIGURE...]   (no argument: all of them)
+#include "raw_client.h"
+#include "servers.h"
+#include "site_process.h"
+
+#include <httplib.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+using namespace zunt::site::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kKey = "7e3c5a9d2f4b6018c0e9d7a3b5f21c64";
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::string uploadTarget(const std::string& name, int points, int words) {
+    return "/app/receive.php?key=" + std::string(kKey) + "&user=" + name +
+           "&score=" + std::to_string(points) + "&words=" + std::to_string(words);
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
+}
+
+std::set<std::string> storedNames(const std::string& db, std::size_t& lines) {
+    const auto dump = runSite({"--dump-scores", "--db", db});
+    std::set<std::string> names;
+    lines = 0;
+    std::istringstream in(dump.out);
+    for (std::string line; std::getline(in, line); ++lines) {
+        names.insert(line.substr(line.rfind('\t') + 1));
+    }
+    return names;
+}
+
+void keepalive() {
+    TempDir dir;
+    SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
+    RawConnection c(site.port());
+    const std::string request = "GET /designer.php HTTP/1.1\r\nHost: x\r\n\r\n";
+    int n = 0;
+    const auto t0 = Clock::now();
+    while (Clock::now() - t0 < std::chrono::seconds(3)) {
+        c.send(request);
+        if (statusOf(c.receive(std::chrono::seconds(2))) != 200) {
+            std::printf("keepalive: a request failed\n");
+            return;
+        }
+        ++n;
+    }
+    std::printf("keepalive: one client, %d kept-alive requests in %.0f ms: %.0f req/s\n", n,
+                ms(Clock::now() - t0), n / (ms(Clock::now() - t0) / 1000));
+}
+
+// 50 clients x 200 uploads over the given ports (taken in turn by the clients).
+void uploads(const char* label, const std::vector<int>& ports, const std::string& db) {
+    constexpr int kClients = 50;
+    constexpr int kEach = 200;
+    std::vector<std::vector<double>> latencies(kClients);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    const auto t0 = Clock::now();
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", ports[c % ports.size()]);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            client.set_url_encode(false);
+            for (int i = 0; i < kEach; ++i) {
+                const auto s = Clock::now();
+                const auto res = client.Get(
+                    uploadTarget("c" + std::to_string(c) + "-" + std::to_string(i), 20, 1).c_str());
+                latencies[c].push_back(ms(Clock::now() - s));
+                if (!res || res->status != 200) {
+                    ++failed;
+                }
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    const double total = ms(Clock::now() - t0);
+    std::vector<double> all;
+    for (const auto& l : latencies) {
+        all.insert(all.end(), l.begin(), l.end());
+    }
+    std::size_t lines = 0;
+    const auto names = storedNames(db, lines);
+    const long long expected = kClients * kEach;
+    std::printf("%s: %d x %d uploads in %.0f ms: %.0f uploads/s, p50 %.2f ms, p99 %.2f ms, max "
+                "%.2f ms; failed %d, stored %zu (distinct %zu): lost %lld, doubled %zu\n",
+                label, kClients, kEach, total, expected / (total / 1000), percentile(all, 0.5),
+                percentile(all, 0.99), percentile(all, 1.0), failed.load(), lines, names.size(),
+                expected - static_cast<long long>(names.size()), lines - names.size());
+}
+
+void uploadsSqlite() {
+    TempDir dir;
+    const std::string db = (dir.path() / "s.sqlite").string();
+    SiteProcess site({"--quiet", "--db", db});
+    uploads("uploads (SQLite, 1 instance)", {site.port()}, db);
+}
+
+void uploadsPostgres() {
+    PostgresServer pg;
+    const std::string uri = pg.createDatabase("load");
+    SiteProcess a({"--quiet", "--db", uri});
+    SiteProcess b({"--quiet", "--db", uri});
+    uploads("uploads (PostgreSQL, 2 instances)", {a.port(), b.port()}, uri);
+    httplib::Client ca("127.0.0.1", a.port());
+    httplib::Client cb("127.0.0.1", b.port());
+    const auto pa = ca.Get("/app/stats.php");
+    const auto pb = cb.Get("/app/stats.php");
+    std::printf("  stats.php from both instances: %s\n",
+                pa && pb && pa->body == pb->body ? "the same page" : "DIFFERENT");
+}
+
+void trickle() {
+    TempDir dir;
+    SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
+    NginxServer nginx({site.port()});
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(nginx.port()));
+    }
+    const std::string request = "GET /app/stats.php HTTP/1.1\r\nHost: x\r\nX-Pad: abc\r\n";
+    httplib::Client front("127.0.0.1", nginx.port());
+    std::vector<double> times;
+    for (std::size_t second = 0; second < 10; ++second) {
+        for (auto& c : slow) {
+            c->send(std::string(1, request[second]));
+        }
+        for (int k = 0; k < 10; ++k) {
+            const auto t0 = Clock::now();
+            const auto res = front.Get("/");
+            times.push_back(res && res->status == 200 ? ms(Clock::now() - t0) : 1e9);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    std::printf("trickle: 200 one-byte-a-second clients for 10 s through nginx; normal GET "
+                "p50 %.2f ms, max %.2f ms\n",
+                percentile(times, 0.5), percentile(times, 1.0));
+}
+
+void flood() {
+    TempDir dir;
+    SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
+    NginxServer nginx({site.port()});
+    constexpr int kConnections = 5000;
+    std::vector<std::unique_ptr<RawConnection>> many;
+    const auto t0 = Clock::now();
+    int refused = 0;
+    for (int i = 0; i < kConnections; ++i) {
+        many.push_back(std::make_unique<RawConnection>(nginx.port()));
+        refused += many.back()->ok() ? 0 : 1;
+    }
+    for (auto& c : many) {
+        c->send("GET /app/stats.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    }
+    int answered = 0;
+    for (auto& c : many) {
+        answered += statusOf(c->receive(std::chrono::seconds(10))) == 200 ? 1 : 0;
+    }
+    std::printf("flood: %d connections at once through nginx: %d answered 200, %d not connected, "
+                "%d timed out or failed, all in %.0f ms\n",
+                kConnections, answered, refused, kConnections - answered - refused,
+                ms(Clock::now() - t0));
+}
+
+void headers() {
+    TempDir dir;
+    SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
+    std::atomic<long long> peak{0};
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done) {
+            peak = std::max(peak.load(), residentBytes(site.pid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::string lines;
+    for (int k = 0; k < 10000; ++k) {
+        lines += "X-A: b\r\n";
+    }
+    std::atomic<long long> sentBytes{0};
+    std::atomic<int> answered431{0};
+    std::vector<std::thread> floods;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 14; ++i) {
+        floods.emplace_back([&] {
+            RawConnection c(site.port());
+            c.send("GET / HTTP/1.1\r\nHost: x\r\n");
+            long long sent = 0;
+            for (int k = 0; k < 100 && c.send(lines); ++k) {
+                sent += static_cast<long long>(lines.size());
+            }
+            sentBytes += sent;
+            answered431 += statusOf(c.receive(std::chrono::seconds(2))) == 431 ? 1 : 0;
+        });
+    }
+    for (auto& t : floods) {
+        t.join();
+    }
+    done = true;
+    watcher.join();
+    // The site reads no further than its header cap and closes; what a client
+    // still manages to send lands in the kernel's socket buffers, not the site.
+    std::printf("headers: 14 x 10^6 header lines: %d answers of 431 reached the clients, which "
+                "could push %.1f MB (of %.0f MB) before the site closed on them, in %.0f ms; site "
+                "RSS peak %.1f MB, after %.1f MB\n",
+                answered431.load(), sentBytes / 1e6, 14 * 1e6 * 8 / 1e6, ms(Clock::now() - t0),
+                peak / 1e6, residentBytes(site.pid()) / 1e6);
+}
+
+void guesses() {
+    TempDir dir;
+    SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
+    httplib::Client c("127.0.0.1", site.port());
+    const auto page = c.Get("/app/login.php");
+    const std::string cookie = page->get_header_value("Set-Cookie");
+    const std::string csrf = cookie.substr(10, 32);
+    const httplib::Headers h = {{"Cookie", "zunt_csrf=" + csrf}};
+    auto post = [&](const std::string& body) {
+        return c.Post("/app/login.php", h, body + "&csrf=" + csrf,
+                      "application/x-www-form-urlencoded");
+    };
+    post("action=register&name=Maria&password=secret1");
+    int tried = 0;
+    int throttled = 0;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 200; ++i) {
+        const auto res = post("action=signin&name=Maria&password=guess" + std::to_string(i));
+        (res && res->status == 429 ? throttled : tried)++;
+    }
+    const double took = ms(Clock::now() - t0);
+    const auto early = post("action=signin&name=Maria&password=secret1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const auto late = post("action=signin&name=Maria&password=secret1");
+    std::printf("guesses: 200 wrong passwords for one name in %.0f ms: %d tried, %d answered 429; "
+                "the right one during the wait: %d, after it: %d\n",
+                took, tried, throttled, early ? early->status : 0, late ? late->status : 0);
+}
+
+void killDuring(const char* label, const std::string& db) {
+    auto site = std::make_unique<SiteProcess>(std::vector<std::string>{"--quiet", "--db", db});
+    std::atomic<bool> stop{false};
+    std::vector<std::set<std::string>> acked(20);
+    std::vector<std::thread> streams;
+    for (int s = 0; s < 20; ++s) {
+        streams.emplace_back([&, s] {
+            httplib::Client c("127.0.0.1", site->port());
+            c.set_url_encode(false);
+            for (int i = 0; !stop; ++i) {
+                const std::string name = "s" + std::to_string(s) + "-" + std::to_string(i);
+                const auto res = c.Get(uploadTarget(name, 10, 1).c_str());
+                if (!res) {
+                    return;
+                }
+                if (res->status == 200) {
+                    acked[s].insert(name);
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    site->stop(SIGKILL);
+    stop = true;
+    for (auto& t : streams) {
+        t.join();
+    }
+    std::size_t lines = 0;
+    const auto names = storedNames(db, lines);
+    std::size_t total = 0;
+    std::size_t lost = 0;
+    for (const auto& set : acked) {
+        for (const auto& n : set) {
+            ++total;
+            lost += names.count(n) ? 0 : 1;
+        }
+    }
+    const auto check = runSite({"--check", "--db", db});
+    std::printf("kill (%s): kill -9 during 20 upload streams: %zu acknowledged, %zu lost, %zu "
+                "stored, doubled %zu, check: %s",
+                label, total, lost, lines, lines - names.size(), check.out.c_str());
+}
+
+void killBoth() {
+    TempDir dir;
+    killDuring("SQLite", (dir.path() / "s.sqlite").string());
+    PostgresServer pg;
+    killDuring("PostgreSQL", pg.createDatabase("killed"));
+}
+
+// 10^6 scores written straight into the store's tables (as the site made them),
+// then stats.php asked 300 times on one kept-alive connection.
+void statsAt(const char* label, const std::string& db, int port) {
+    RawConnection c(port);
+    const std::string request = "GET /app/stats.php HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<double> times;
+    std::size_t size = 0;
+    for (int i = 0; i < 300; ++i) {
+        const auto t0 = Clock::now();
+        c.send(request);
+        const std::string answer = c.receive(std::chrono::seconds(5));
+        times.push_back(ms(Clock::now() - t0));
+        size = answer.size();
+        if (statusOf(answer) != 200) {
+            std::printf("stats: a request failed\n");
+            return;
+        }
+    }
+    (void)db;
+    std::printf(
+        "stats (%s, 10^6 scores): %zu-byte page, mean %.2f ms, p50 %.2f ms, p99 %.2f ms\n", label,
+        size,
+        [&] {
+            double sum = 0;
+            for (double t : times) {
+                sum += t;
+            }
+            return sum / times.size();
+        }(),
+        percentile(times, 0.5), percentile(times, 0.99));
+}
+
+void stats() {
+    {
+        TempDir dir;
+        const std::string db = (dir.path() / "s.sqlite").string();
+        { SiteProcess make({"--quiet", "--db", db}); } // the schema, as the site makes it
+        sqlite3* raw = nullptr;
+        sqlite3_open(db.c_str(), &raw);
+        // Filled without the ranking index, which is then made anew exactly as
+        // the store makes it (one sort instead of 10^6 scattered index updates).
+        char* error = nullptr;
+        if (sqlite3_exec(raw, "PRAGMA cache_size = -200000; BEGIN; DROP INDEX scores_rank", nullptr,
+                         nullptr, &error) != SQLITE_OK) {
+            std::printf("stats: cannot fill the database: %s\n", error);
+            return;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO scores(name, points, words, received) VALUES(?,?,?,?)",
+                           -1, &stmt, nullptr);
+        for (long long i = 0; i < 1000000; ++i) {
+            const std::string name = "player " + std::to_string(i);
+            const long long words = 1 + (i * 7919) % 400;
+            sqlite3_bind_blob(stmt, 1, name.data(), static_cast<int>(name.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int64(stmt, 2, (i * 104729LL) % (20 * words + 1));
+            sqlite3_bind_int64(stmt, 3, words);
+            sqlite3_bind_int64(stmt, 4, 1766000000 + i);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_exec(raw,
+                     "CREATE INDEX scores_rank ON scores(points DESC, words DESC, id); COMMIT;"
+                     " PRAGMA wal_checkpoint(TRUNCATE)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        SiteProcess site({"--quiet", "--db", db});
+        statsAt("SQLite", db, site.port());
+    }
+    PostgresServer pg;
+    const std::string uri = pg.createDatabase("stats");
+    { SiteProcess make({"--quiet", "--db", uri}); }
+    PGconn* conn = PQconnectdb(uri.c_str());
+    PGresult* fill = PQexec(conn, "INSERT INTO scores(name, points, words, received)"
+                                  " SELECT convert_to('player ' || i, 'UTF8'),"
+                                  " (i * 104729) % (20 * (1 + (i * 7919) % 400) + 1),"
+                                  " 1 + (i * 7919) % 400, 1766000000 + i"
+                                  " FROM generate_series(0::bigint, 999999) i");
+    if (PQresultStatus(fill) != PGRES_COMMAND_OK) {
+        std::printf("stats: cannot fill the database: %s\n", PQerrorMessage(conn));
+    }
+    PQclear(fill);
+    PQclear(PQexec(conn, "ANALYZE scores"));
+    PQfinish(conn);
+    SiteProcess site({"--quiet", "--db", uri});
+    statsAt("PostgreSQL", uri, site.port());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::pair<std::string, void (*)()>> figures = {
+        {"keepalive", keepalive}, {"uploads", uploadsSqlite}, {"postgres", uploadsPostgres},
+        {"trickle", trickle},     {"flood", flood},           {"headers", headers},
+        {"guesses", guesses},     {"kill", killBoth},         {"stats", stats},
+    };
+    std::set<std::string> wanted(argv + 1, argv + argc);
+    for (const auto& [name, run] : figures) {
+        if (wanted.empty() || wanted.count(name)) {
+            try {
+                run();
+            } catch (const std::exception& e) {
+                std::printf("%s: %s\n", name.c_str(), e.what());
+            }
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,462 @@
+#include "http.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace zunt::site::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<char>(x + 32);
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<char>(y + 32);
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int hexValue(char ch) {
+    if (ch >= '0' && ch <= '9') {
+        return ch - '0';
+    }
+    if (ch >= 'a' && ch <= 'f') {
+        return ch - 'a' + 10;
+    }
+    if (ch >= 'A' && ch <= 'F') {
+        return ch - 'A' + 10;
+    }
+    return -1;
+}
+
+// A fixed set of threads taking jobs from a bounded queue.
+class WorkerPool {
+public:
+    WorkerPool(int threads, std::size_t capacity) : capacity_(capacity) {
+        for (int i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { loop(); });
+        }
+    }
+    ~WorkerPool() { shutdown(); }
+
+    // False when the queue is full or the pool is shutting down.
+    bool submit(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_ || jobs_.size() >= capacity_) {
+                return false;
+            }
+            jobs_.push_back(std::move(job));
+        }
+        ready_.notify_one();
+        return true;
+    }
+
+    // Runs what is queued, then ends the threads.
+    void shutdown() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        for (auto& t : threads_) {
+            if (t.joinable()) {
+                t.join();
+            }
+        }
+        threads_.clear();
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) {
+                    return;
+                }
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::size_t capacity_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+const char* reasonOf(int status) {
+    return bhttp::obsolete_reason(static_cast<bhttp::status>(status)).data();
+}
+
+// Answers that the server gives by itself, without the handler.
+constexpr const char* kPlainPage = "<!DOCTYPE html><html><head><meta charset=\"windows-1251\">"
+                                   "<title>%d</title></head><body><p>%d %s</p></body></html>\n";
+
+std::string plainPage(int status) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, kPlainPage, status, status, reasonOf(status));
+    return buffer;
+}
+
+} // namespace
+
+std::string Request::header(std::string_view name) const {
+    for (const auto& [k, v] : headers) {
+        if (sameName(k, name)) {
+            return v;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> Request::headerValues(std::string_view name) const {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : headers) {
+        if (sameName(k, name)) {
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+std::string decodePath(std::string_view target) {
+    const std::size_t end = target.find_first_of("?#");
+    const std::string_view path = target.substr(0, end);
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '%' && i + 2 < path.size()) {
+            const int hi = hexValue(path[i + 1]);
+            const int lo = hexValue(path[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(path[i]);
+    }
+    return out;
+}
+
+struct Server::Impl {
+    Impl(Handler h, Limits l, Logger lg, Offload o)
+        : handler(std::move(h)), limits(l), logger(std::move(lg)), offload(std::move(o)),
+          contexts(makeContexts(l.ioThreads)), ioc(*contexts.front()), acceptor(ioc),
+          signals(ioc, SIGINT, SIGTERM), pool(l.workers, l.queue) {}
+
+    // One event loop per I/O thread: a connection lives on one of them from its
+    // accept to its end, so reading, answering and writing never change threads.
+    static std::vector<std::unique_ptr<asio::io_context>> makeContexts(int count) {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (int i = 0; i < std::max(count, 1); ++i) {
+            out.push_back(std::make_unique<asio::io_context>(1));
+        }
+        return out;
+    }
+
+    class Session;
+    void accept();
+
+    Handler handler;
+    Limits limits;
+    Logger logger;
+    Offload offload;
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    asio::io_context& ioc; // the one that accepts
+    std::size_t nextContext = 0;
+    tcp::acceptor acceptor;
+    asio::signal_set signals;
+    WorkerPool pool;
+    std::atomic<std::size_t> connections{0};
+    std::atomic<bool> stopped{false};
+};
+
+class Server::Impl::Session : public std::enable_shared_from_this<Session> {
+public:
+    // The buffer holds one request's header at most (the body passes through
+    // it in pieces), so that it is the header cap that answers an oversized one.
+    Session(Impl& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)), buffer_(server.limits.headerBytes + 8192) {
+        ++server_.connections;
+    }
+    ~Session() { --server_.connections; }
+
+    void start() {
+        beast::error_code ignored;
+        stream_.socket().set_option(tcp::no_delay(true), ignored);
+        const auto remote = stream_.socket().remote_endpoint(ignored);
+        peer_ = ignored ? std::string() : remote.address().to_string();
+        read();
+    }
+
+private:
+    void read() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
+        parser_->body_limit(server_.limits.bodyBytes);
+        stream_.expires_after(server_.limits.readTimeout);
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
+            ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+            ec == asio::error::eof) {
+            close();
+            return;
+        }
+        if (ec == bhttp::error::header_limit) {
+            refuse(431);
+            return;
+        }
+        if (ec == bhttp::error::body_limit) {
+            refuse(413);
+            return;
+        }
+        if (ec) {
+            refuse(400);
+            return;
+        }
+        auto message = parser_->release();
+        if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) >
+            server_.limits.headerFields) {
+            refuse(431);
+            return;
+        }
+        auto request = std::make_shared<Request>();
+        request->method = std::string(message.method_string());
+        request->target = std::string(message.target());
+        request->path = decodePath(request->target);
+        request->peer = peer_;
+        for (const auto& field : message) {
+            request->headers.emplace_back(std::string(field.name_string()),
+                                          std::string(field.value()));
+        }
+        request->body = std::move(message.body());
+        const bool keepAlive = message.keep_alive();
+        const unsigned version = message.version();
+        const bool head = request->method == "HEAD";
+        if (server_.offload && !server_.offload(*request)) {
+            // Quick requests are answered here on the I/O thread: no hand-over
+            // to another thread and back.
+            Response response = answer(*request);
+            write(std::move(response), keepAlive, version, head);
+            return;
+        }
+        // No read runs while the worker has the request: the timer must not end
+        // a connection whose answer is still being made.
+        stream_.expires_never();
+        const bool queued =
+            server_.pool.submit([self = shared_from_this(), request, keepAlive, version, head] {
+                Response response = self->answer(*request);
+                asio::post(self->stream_.get_executor(), [self, response = std::move(response),
+                                                          keepAlive, version, head]() mutable {
+                    self->write(std::move(response), keepAlive, version, head);
+                });
+            });
+        if (!queued) {
+            write(
+                Response{
+                    503, "text/html; charset=windows-1251", {{"Retry-After", "1"}}, plainPage(503)},
+                false, version, false);
+        }
+    }
+
+    Response answer(const Request& request) {
+        Response response;
+        try {
+            response = server_.handler(request);
+        } catch (...) {
+            response = Response{500, "text/html; charset=windows-1251", {}, plainPage(500)};
+        }
+        if (server_.logger) {
+            server_.logger(request, response);
+        }
+        return response;
+    }
+
+    void write(Response response, bool keepAlive, unsigned version, bool head) {
+        auto res = std::make_shared<bhttp::response<bhttp::string_body>>(
+            static_cast<bhttp::status>(response.status), version);
+        if (!response.contentType.empty()) {
+            res->set(bhttp::field::content_type, response.contentType);
+        }
+        for (auto& [k, v] : response.headers) {
+            res->insert(k, v);
+        }
+        const std::size_t length = response.body.size();
+        if (!head) {
+            res->body() = std::move(response.body);
+        }
+        res->content_length(length);
+        res->keep_alive(keepAlive && !server_.stopped);
+        stream_.expires_after(server_.limits.writeTimeout);
+        bhttp::async_write(stream_, *res,
+                           [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+                               if (ec || !res->keep_alive()) {
+                                   self->close();
+                                   return;
+                               }
+                               self->read();
+                           });
+    }
+
+    // An answer for a request that cannot be read, then the end of the connection.
+    void refuse(int status) {
+        write(Response{status, "text/html; charset=windows-1251", {}, plainPage(status)}, false, 11,
+              false);
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.close();
+    }
+
+    Impl& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::string peer_;
+};
+
+void Server::Impl::accept() {
+    asio::io_context& target = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
+            return;
+        }
+        if (ec) {
+            // Out of descriptors or memory: try again a little later instead
+            // of spinning on the same error.
+            auto timer = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(50));
+            timer->async_wait([this, timer](beast::error_code) { accept(); });
+            return;
+        }
+        if (connections.load() >= limits.maxConnections) {
+            beast::error_code ignored;
+            socket.close(ignored);
+        } else {
+            std::make_shared<Session>(*this, std::move(socket))->start();
+        }
+        accept();
+    });
+}
+
+Server::Server(Handler handler, Limits limits, Logger logger, Offload offload)
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(logger),
+                                   std::move(offload))) {}
+
+Server::~Server() {
+    stop();
+    impl_->pool.shutdown();
+}
+
+int Server::listen(const std::string& address, int port) {
+    beast::error_code ec;
+    const auto ip = asio::ip::make_address(address, ec);
+    if (ec) {
+        throw std::runtime_error("not an IP address: " + address);
+    }
+    const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+    auto& a = impl_->acceptor;
+    a.open(endpoint.protocol(), ec);
+    if (!ec) {
+        // SO_REUSEADDR only: a restart may bind at once, but a port another
+        // program holds is refused.
+        a.set_option(asio::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        a.bind(endpoint, ec);
+    }
+    if (!ec) {
+        a.listen(impl_->limits.backlog, ec);
+    }
+    if (ec) {
+        throw std::runtime_error("cannot listen on " + address + " port " + std::to_string(port) +
+                                 ": " + ec.message());
+    }
+    return a.local_endpoint().port();
+}
+
+void Server::run(bool stopOnSignals) {
+    if (stopOnSignals) {
+        impl_->signals.async_wait([this](beast::error_code ec, int) {
+            if (!ec) {
+                stop();
+            }
+        });
+    }
+    impl_->accept();
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
+    for (auto& c : impl_->contexts) {
+        keep.push_back(asio::make_work_guard(*c));
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < impl_->contexts.size(); ++i) {
+        threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
+    }
+    impl_->ioc.run();
+    keep.clear();
+    for (auto& t : threads) {
+        t.join();
+    }
+    // Requests already with a worker are finished before the store closes.
+    impl_->pool.shutdown();
+}
+
+void Server::stop() {
+    if (impl_->stopped.exchange(true)) {
+        return;
+    }
+    asio::post(impl_->ioc, [this] {
+        beast::error_code ignored;
+        impl_->acceptor.close(ignored);
+        impl_->signals.cancel(ignored);
+        for (auto& c : impl_->contexts) {
+            c->stop();
+        }
+    });
+}
+
+} // namespace zunt::site::http

@@ -1,0 +1,497 @@
+// The SQLite store: one file in write-ahead-log mode, a connection per worker.
+// Readers never wait for a writer; writers wait for each other in SQLite's own
+// busy handler, not behind a lock of this program.
+#include "pool.h"
+#include "store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace zunt::site {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kBusyLimit = std::chrono::seconds(10);
+
+// Waits for another connection's write lock in short naps: SQLite's own busy
+// timeout sleeps up to 100 ms at a time, which a waiting upload would feel.
+int busyWait(void*, int count) {
+    thread_local Clock::time_point since;
+    const auto now = Clock::now();
+    if (count == 0) {
+        since = now;
+    }
+    if (now - since > kBusyLimit) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(count < 20 ? 50 : 500));
+    return 1;
+}
+
+class Connection;
+
+// One prepared statement with bound values; finalised on destruction.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            throw StoreError(std::string("cannot prepare statement: ") + sqlite3_errmsg(db));
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& blob(int index, std::string_view bytes) {
+        // A zero-length BLOB still binds as a BLOB, not as NULL.
+        check(sqlite3_bind_blob(stmt_, index, bytes.empty() ? "" : bytes.data(),
+                                static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& text(int index, std::string_view value) {
+        check(sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& integer(int index, long long value) {
+        check(sqlite3_bind_int64(stmt_, index, value));
+        return *this;
+    }
+    // True while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        throw StoreError(std::string("statement failed: ") + sqlite3_errmsg(db_));
+    }
+    // Runs a statement that may fail on a UNIQUE constraint; false then.
+    bool stepUnlessConstraint() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+            return true;
+        }
+        if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+            return false;
+        }
+        throw StoreError(std::string("statement failed: ") + sqlite3_errmsg(db_));
+    }
+    std::string columnBlob(int index) {
+        const void* data = sqlite3_column_blob(stmt_, index);
+        const int size = sqlite3_column_bytes(stmt_, index);
+        return data ? std::string(static_cast<const char*>(data), size) : std::string();
+    }
+    long long columnInt(int index) { return sqlite3_column_int64(stmt_, index); }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) {
+            throw StoreError(std::string("cannot bind value: ") + sqlite3_errmsg(db_));
+        }
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Connection {
+public:
+    Connection(const std::string& path, int flags) {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StoreError("cannot open " + path + ": " + message);
+        }
+        sqlite3_busy_handler(db_, busyWait, nullptr);
+        try {
+            // A crash of the program loses nothing committed; a power cut may
+            // lose the last commits, never the file's consistency.
+            exec("PRAGMA journal_mode = WAL");
+            exec("PRAGMA synchronous = NORMAL");
+            exec("PRAGMA foreign_keys = ON");
+        } catch (...) {
+            sqlite3_close(db_);
+            throw;
+        }
+    }
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* get() const { return db_; }
+    void exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : sqlite3_errmsg(db_);
+            sqlite3_free(error);
+            throw StoreError("statement failed: " + message);
+        }
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!done_) {
+            sqlite3_exec(c_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    void commit() {
+        c_.exec("COMMIT");
+        done_ = true;
+    }
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id INTEGER PRIMARY KEY,"
+    " name BLOB NOT NULL,"
+    " name_key BLOB NOT NULL UNIQUE,"
+    " password TEXT NOT NULL,"
+    " created INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS sessions ("
+    " token_hash BLOB PRIMARY KEY,"
+    " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
+    " created INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS sessions_created ON sessions(created);"
+    "CREATE TABLE IF NOT EXISTS scores ("
+    " id INTEGER PRIMARY KEY,"
+    " name BLOB NOT NULL,"
+    " points INTEGER NOT NULL,"
+    " words INTEGER NOT NULL,"
+    " received INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(points DESC, words DESC, id);"
+    "CREATE TABLE IF NOT EXISTS book ("
+    " id INTEGER PRIMARY KEY,"
+    " name BLOB NOT NULL,"
+    " text BLOB NOT NULL,"
+    " written INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS failures ("
+    " key BLOB PRIMARY KEY,"
+    " count INTEGER NOT NULL,"
+    " last INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS failures_last ON failures(last);";
+
+bool hasTable(Connection& c, const char* name) {
+    Statement stmt(c.get(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    stmt.text(1, name);
+    return stmt.step();
+}
+
+int userVersion(Connection& c) {
+    Statement stmt(c.get(), "PRAGMA user_version");
+    return stmt.step() ? static_cast<int>(stmt.columnInt(0)) : 0;
+}
+
+// Creates the schema in an empty file, or brings an older one up to today's:
+// the first (user_version 0; accounts with a separate salt and PBKDF2 hash, no
+// book) and the second (no table of failures).
+void prepareSchema(Connection& c) {
+    // The old accounts table is renamed away without the sessions' reference
+    // following it, so that the reference names the new table.
+    c.exec("PRAGMA foreign_keys = OFF");
+    c.exec("PRAGMA legacy_alter_table = ON");
+    Transaction tx(c);
+    const int version = userVersion(c);
+    if (version > kSchemaVersion) {
+        throw StoreError("the database has schema version " + std::to_string(version) +
+                         ", newer than this program's " + std::to_string(kSchemaVersion));
+    }
+    if (version < kSchemaVersion) {
+        if (version == 0 && hasTable(c, "accounts")) {
+            c.exec("ALTER TABLE accounts RENAME TO accounts_v1");
+            c.exec(kCreateSchema);
+            c.exec("INSERT INTO accounts(id, name, name_key, password, created)"
+                   " SELECT id, name, name_key, 'pbkdf2-sha256$' || iterations || '$' ||"
+                   " lower(hex(salt)) || '$' || lower(hex(hash)), created FROM accounts_v1");
+            c.exec("DROP TABLE accounts_v1");
+        } else {
+            c.exec(kCreateSchema);
+        }
+        c.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    }
+    tx.commit();
+    c.exec("PRAGMA legacy_alter_table = OFF");
+    c.exec("PRAGMA foreign_keys = ON");
+}
+
+class SqliteStore final : public Store {
+public:
+    SqliteStore(const std::string& path, int connections, OpenMode mode)
+        : pool_([path] { return std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE); }) {
+        int flags = SQLITE_OPEN_READWRITE;
+        if (mode == OpenMode::CreateIfMissing) {
+            flags |= SQLITE_OPEN_CREATE;
+        }
+        auto first = std::make_unique<Connection>(path, flags);
+        prepareSchema(*first);
+        pool_.add(std::move(first));
+        for (int i = 1; i < connections; ++i) {
+            pool_.add(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE));
+        }
+    }
+
+    std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
+                                           std::string_view passwordHash, long long now) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "INSERT INTO accounts(name, name_key, password, created)"
+                                 " VALUES(?, ?, ?, ?)");
+        stmt.blob(1, name).blob(2, nameKey).text(3, passwordHash).integer(4, now);
+        if (!stmt.stepUnlessConstraint()) {
+            return std::nullopt;
+        }
+        return sqlite3_last_insert_rowid(c->get());
+    }
+
+    std::optional<AccountRecord> findAccount(std::string_view nameKey) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "SELECT id, name, password FROM accounts WHERE name_key = ?");
+        stmt.blob(1, nameKey);
+        if (!stmt.step()) {
+            return std::nullopt;
+        }
+        return AccountRecord{stmt.columnInt(0), stmt.columnBlob(1), stmt.columnBlob(2)};
+    }
+
+    void setPasswordHash(long long accountId, std::string_view passwordHash) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "UPDATE accounts SET password = ? WHERE id = ?");
+        stmt.text(1, passwordHash).integer(2, accountId);
+        stmt.step();
+    }
+
+    void addSession(std::string_view tokenDigest, long long accountId, long long now,
+                    long long expiredBefore) override {
+        auto c = pool_.acquire();
+        Transaction tx(*c);
+        Statement purge(c->get(), "DELETE FROM sessions WHERE created < ?");
+        purge.integer(1, expiredBefore);
+        purge.step();
+        Statement stmt(c->get(),
+                       "INSERT INTO sessions(token_hash, account_id, created) VALUES(?, ?, ?)");
+        stmt.blob(1, tokenDigest).integer(2, accountId).integer(3, now);
+        stmt.step();
+        tx.commit();
+    }
+
+    std::optional<std::string> sessionName(std::string_view tokenDigest,
+                                           long long createdSince) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "SELECT accounts.name FROM sessions"
+                                 " JOIN accounts ON accounts.id = sessions.account_id"
+                                 " WHERE sessions.token_hash = ? AND sessions.created >= ?");
+        stmt.blob(1, tokenDigest).integer(2, createdSince);
+        if (!stmt.step()) {
+            return std::nullopt;
+        }
+        return stmt.columnBlob(0);
+    }
+
+    void endSession(std::string_view tokenDigest) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "DELETE FROM sessions WHERE token_hash = ?");
+        stmt.blob(1, tokenDigest);
+        stmt.step();
+    }
+
+    // Uploads that arrive while another batch is being written wait and go in
+    // the next one: one transaction, one commit for all of them. Each call
+    // returns only once its own row is committed.
+    void addScore(std::string_view name, long long points, long long words,
+                  long long now) override {
+        PendingScore mine{name, points, words, now, false, nullptr};
+        std::unique_lock lock(batchMutex_);
+        pending_.push_back(&mine);
+        while (!mine.done) {
+            if (writingBatch_) {
+                batchDone_.wait(lock);
+                continue;
+            }
+            writingBatch_ = true;
+            std::vector<PendingScore*> batch;
+            batch.swap(pending_);
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                writeScores(batch);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            for (PendingScore* p : batch) {
+                p->error = error;
+                p->done = true;
+            }
+            writingBatch_ = false;
+            batchDone_.notify_all();
+        }
+        if (mine.error) {
+            std::rethrow_exception(mine.error);
+        }
+    }
+
+    std::vector<StoredScore> topScores(int limit) override {
+        return scores("SELECT name, points, words, received FROM scores"
+                      " ORDER BY points DESC, words DESC, id LIMIT ?",
+                      limit);
+    }
+
+    std::vector<StoredScore> allScores() override {
+        return scores("SELECT name, points, words, received FROM scores ORDER BY id", -1);
+    }
+
+    void addBookEntry(std::string_view name, std::string_view text, long long now) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "INSERT INTO book(name, text, written) VALUES(?, ?, ?)");
+        stmt.blob(1, name).blob(2, text).integer(3, now);
+        stmt.step();
+    }
+
+    std::vector<BookEntry> bookEntries(int limit) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "SELECT name, text, written FROM book ORDER BY id DESC LIMIT ?");
+        stmt.integer(1, limit);
+        std::vector<BookEntry> out;
+        while (stmt.step()) {
+            out.push_back({stmt.columnBlob(0), stmt.columnBlob(1), stmt.columnInt(2)});
+        }
+        return out;
+    }
+
+    int addFailure(std::string_view key, long long nowMs, long long forgetBeforeMs) override {
+        auto c = pool_.acquire();
+        Transaction tx(*c);
+        Statement purge(c->get(), "DELETE FROM failures WHERE last < ? AND key <> ?");
+        purge.integer(1, forgetBeforeMs).blob(2, key);
+        purge.step();
+        Statement stmt(c->get(), "INSERT INTO failures(key, count, last) VALUES(?, 1, ?)"
+                                 " ON CONFLICT(key) DO UPDATE SET"
+                                 " count = CASE WHEN last < ? THEN 1 ELSE count + 1 END,"
+                                 " last = excluded.last"
+                                 " RETURNING count");
+        stmt.blob(1, key).integer(2, nowMs).integer(3, forgetBeforeMs);
+        const int count = stmt.step() ? static_cast<int>(stmt.columnInt(0)) : 1;
+        while (stmt.step()) {
+        }
+        tx.commit();
+        return count;
+    }
+
+    std::optional<std::pair<int, long long>> failures(std::string_view key) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "SELECT count, last FROM failures WHERE key = ?");
+        stmt.blob(1, key);
+        if (!stmt.step()) {
+            return std::nullopt;
+        }
+        return std::make_pair(static_cast<int>(stmt.columnInt(0)), stmt.columnInt(1));
+    }
+
+    void clearFailures(std::string_view key) override {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), "DELETE FROM failures WHERE key = ?");
+        stmt.blob(1, key);
+        stmt.step();
+    }
+
+    std::string integrityProblems() override {
+        auto c = pool_.acquire();
+        std::string problems;
+        for (const char* sql : {"PRAGMA integrity_check", "PRAGMA foreign_key_check"}) {
+            Statement stmt(c->get(), sql);
+            while (stmt.step()) {
+                const std::string row = stmt.columnBlob(0);
+                if (row != "ok") {
+                    problems += row + "\n";
+                }
+            }
+        }
+        return problems;
+    }
+
+    int schemaVersion() override {
+        auto c = pool_.acquire();
+        return userVersion(*c);
+    }
+
+private:
+    struct PendingScore {
+        std::string_view name;
+        long long points;
+        long long words;
+        long long now;
+        bool done = false;
+        std::exception_ptr error;
+    };
+
+    void writeScores(const std::vector<PendingScore*>& batch) {
+        auto c = pool_.acquire();
+        Transaction tx(*c);
+        Statement stmt(c->get(),
+                       "INSERT INTO scores(name, points, words, received) VALUES(?, ?, ?, ?)");
+        for (const PendingScore* p : batch) {
+            stmt.blob(1, p->name).integer(2, p->points).integer(3, p->words).integer(4, p->now);
+            stmt.step();
+            stmt.reset();
+        }
+        tx.commit();
+    }
+
+    std::vector<StoredScore> scores(const char* sql, int limit) {
+        auto c = pool_.acquire();
+        Statement stmt(c->get(), sql);
+        if (limit >= 0) {
+            stmt.integer(1, limit);
+        }
+        std::vector<StoredScore> out;
+        while (stmt.step()) {
+            out.push_back(
+                {stmt.columnBlob(0), stmt.columnInt(1), stmt.columnInt(2), stmt.columnInt(3)});
+        }
+        return out;
+    }
+
+    ConnectionPool<Connection> pool_;
+    std::mutex batchMutex_;
+    std::condition_variable batchDone_;
+    std::vector<PendingScore*> pending_;
+    bool writingBatch_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path, int connections, OpenMode mode) {
+    return std::make_unique<SqliteStore>(path, connections < 1 ? 1 : connections, mode);
+}
+
+std::unique_ptr<Store> openStore(const std::string& location, int connections, OpenMode mode) {
+    if (location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0) {
+        return openPostgresStore(location, connections);
+    }
+    return openSqliteStore(location, connections, mode);
+}
+
+} // namespace zunt::site

@@ -1,0 +1,333 @@
+#include "servers.h"
+
+#include <libpq-fe.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <grp.h>
+#include <netinet/in.h>
+#include <optional>
+#include <pwd.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zunt::site::testing {
+namespace {
+
+constexpr const char* kPostgresBin = "/usr/lib/postgresql/15/bin";
+constexpr const char* kNginx = "/usr/sbin/nginx";
+
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+
+// Root runs the servers as "nobody"; anyone else runs them as themselves.
+std::optional<Account> unprivileged() {
+    if (geteuid() != 0) {
+        return std::nullopt;
+    }
+    const passwd* pw = getpwnam("nobody");
+    if (!pw) {
+        throw std::runtime_error(
+            "running as root, but there is no user 'nobody' to run servers as");
+    }
+    return Account{pw->pw_uid, pw->pw_gid};
+}
+
+void handOver(const std::filesystem::path& dir) {
+    if (const auto who = unprivileged()) {
+        if (chown(dir.c_str(), who->uid, who->gid) != 0) {
+            throw std::runtime_error("cannot hand " + dir.string() + " to 'nobody'");
+        }
+    }
+}
+
+// Starts `argv` with stdout and stderr appended to `log`, as the unprivileged
+// user when run as root.
+pid_t start(const std::vector<std::string>& argv, const std::filesystem::path& log) {
+    const auto who = unprivileged();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            dup2(fd, STDOUT_FILENO);
+            dup2(fd, STDERR_FILENO);
+            close(fd);
+        }
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        if (who) {
+            if (setgroups(0, nullptr) != 0 || setgid(who->gid) != 0 || setuid(who->uid) != 0) {
+                _exit(126);
+            }
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool exited(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+void requireProgram(const std::string& path, const char* package) {
+    if (access(path.c_str(), X_OK) != 0) {
+        throw std::runtime_error(path + " is not installed; scripts/deps installs it (" + package +
+                                 ")");
+    }
+}
+
+std::string adminUri(int port) {
+    return "postgresql://zunt@127.0.0.1:" + std::to_string(port) + "/postgres";
+}
+
+} // namespace
+
+int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t length = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+        throw std::runtime_error("no free port");
+    }
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+PostgresServer::PostgresServer() {
+    const std::string bin = kPostgresBin;
+    requireProgram(bin + "/initdb", "postgresql-15");
+    requireProgram(bin + "/postgres", "postgresql-15");
+    handOver(dir_.path());
+    const auto data = dir_.path() / "data";
+    const auto log = dir_.path() / "server.log";
+    const pid_t init = start({bin + "/initdb", "-D", data.string(), "-U", "zunt", "--auth=trust",
+                              "-E", "UTF8", "--no-sync", "--no-instructions"},
+                             log);
+    if (waitFor(init) != 0) {
+        throw std::runtime_error("initdb failed:\n" + readFile(log));
+    }
+    for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
+        port_ = freePort();
+        pid_ = start({bin + "/postgres", "-D", data.string(), "-p", std::to_string(port_), "-k",
+                      dir_.path().string(), "-c", "listen_addresses=127.0.0.1", "-c",
+                      "max_connections=300", "-c", "shared_buffers=128MB"},
+                     log);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (PQping(adminUri(port_).c_str()) != PQPING_OK) {
+            if (exited(pid_)) {
+                pid_ = -1; // most likely the port was taken meanwhile: try another
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitFor(pid_);
+                pid_ = -1;
+                throw std::runtime_error("PostgreSQL did not start:\n" + readFile(log));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("PostgreSQL did not start:\n" + readFile(log));
+    }
+}
+
+PostgresServer::~PostgresServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGINT); // fast shutdown
+        waitFor(pid_);
+    }
+}
+
+std::string PostgresServer::createDatabase(const std::string& name) {
+    PGconn* conn = PQconnectdb(adminUri(port_).c_str());
+    const std::string sql = "CREATE DATABASE " + name;
+    PGresult* r = PQexec(conn, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string error = PQerrorMessage(conn);
+    PQclear(r);
+    PQfinish(conn);
+    if (!ok) {
+        throw std::runtime_error("cannot create database " + name + ": " + error);
+    }
+    return "postgresql://zunt@127.0.0.1:" + std::to_string(port_) + "/" + name;
+}
+
+NginxServer::NginxServer(const std::vector<int>& upstreamPorts) {
+    requireProgram(kNginx, "nginx");
+    handOver(dir_.path());
+    const auto prefix = dir_.path();
+    const std::string proxySettings =
+        std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-proxy.conf";
+    std::string upstream;
+    for (int p : upstreamPorts) {
+        upstream += "        server 127.0.0.1:" + std::to_string(p) + ";\n";
+    }
+    for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
+        port_ = freePort();
+        std::ofstream(prefix / "nginx.conf")
+            << "daemon off;\n"
+               "worker_processes 2;\n"
+               "pid "
+            << (prefix / "nginx.pid").string()
+            << ";\n"
+               "error_log "
+            << (prefix / "error.log").string()
+            << " warn;\n"
+               "events { worker_connections 16384; }\n"
+               "http {\n"
+               "    access_log off;\n"
+               "    client_body_temp_path "
+            << (prefix / "body").string() << ";\n    proxy_temp_path "
+            << (prefix / "proxy").string() << ";\n    fastcgi_temp_path "
+            << (prefix / "fastcgi").string() << ";\n    uwsgi_temp_path "
+            << (prefix / "uwsgi").string() << ";\n    scgi_temp_path " << (prefix / "scgi").string()
+            << ";\n"
+               "    upstream zunt_site {\n"
+            << upstream
+            << "        keepalive 64;\n"
+               "    }\n"
+               "    include "
+            << proxySettings
+            << ";\n"
+               "    server {\n"
+               "        listen 127.0.0.1:"
+            << port_
+            << " backlog=4096;\n"
+               "        include "
+            << std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-locations.conf"
+            << ";\n"
+               "    }\n"
+               "}\n";
+        const auto log = prefix / "nginx.out";
+        pid_ = start({kNginx, "-p", prefix.string(), "-e", (prefix / "error.log").string(), "-c",
+                      (prefix / "nginx.conf").string()},
+                     log);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (exited(pid_)) {
+                pid_ = -1;
+                break;
+            }
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(static_cast<std::uint16_t>(port_));
+            const bool up = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+            close(fd);
+            if (up) {
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                throw std::runtime_error("nginx did not start:\n" + errorLog() +
+                                         readFile(prefix / "nginx.out"));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("nginx did not start:\n" + errorLog() +
+                                 readFile(prefix / "nginx.out"));
+    }
+}
+
+bool NginxServer::checkDeployConfig(std::string& output) {
+    requireProgram(kNginx, "nginx");
+    requireProgram("/usr/bin/openssl", "openssl");
+    TempDir dir;
+    handOver(dir.path());
+    const auto prefix = dir.path();
+    const auto log = prefix / "out.log";
+    const pid_t cert =
+        start({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+               "/CN=zunt.example", "-days", "1", "-keyout", (prefix / "key.pem").string(), "-out",
+               (prefix / "cert.pem").string()},
+              log);
+    if (waitFor(cert) != 0) {
+        output = readFile(log);
+        return false;
+    }
+    std::string site = readFile(std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-site.conf");
+    auto replace = [&site](const std::string& from, const std::string& to) {
+        for (std::size_t at = site.find(from); at != std::string::npos;
+             at = site.find(from, at + to.size())) {
+            site.replace(at, from.size(), to);
+        }
+    };
+    replace("/etc/nginx/zunt/", std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/");
+    replace("/etc/letsencrypt/live/zunt.example/fullchain.pem", (prefix / "cert.pem").string());
+    replace("/etc/letsencrypt/live/zunt.example/privkey.pem", (prefix / "key.pem").string());
+    replace("/var/www/letsencrypt", prefix.string());
+    // `nginx -t` binds what it listens on: loopback ports stand in for 80 and 443.
+    replace("listen [::]:80;", "");
+    replace("listen [::]:443 ssl http2 backlog=4096;", "");
+    replace("listen 80;", "listen 127.0.0.1:" + std::to_string(freePort()) + ";");
+    replace("listen 443 ssl", "listen 127.0.0.1:" + std::to_string(freePort()) + " ssl");
+    std::ofstream(prefix / "zunt-site.conf") << site;
+    std::ofstream(prefix / "nginx.conf")
+        << "pid " << (prefix / "nginx.pid").string() << ";\nerror_log "
+        << (prefix / "error.log").string() << ";\nevents { }\nhttp {\n";
+    for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+        std::ofstream(prefix / "nginx.conf", std::ios::app)
+            << "    " << temp << "_temp_path " << (prefix / temp).string() << ";\n";
+    }
+    std::ofstream(prefix / "nginx.conf", std::ios::app)
+        << "    access_log " << (prefix / "access.log").string() << ";\n    include "
+        << (prefix / "zunt-site.conf").string() << ";\n}\n";
+    const pid_t test =
+        start({kNginx, "-t", "-p", prefix.string(), "-e", (prefix / "error.log").string(), "-c",
+               (prefix / "nginx.conf").string()},
+              log);
+    const bool ok = waitFor(test) == 0;
+    output = readFile(log);
+    return ok;
+}
+
+NginxServer::~NginxServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitFor(pid_);
+    }
+}
+
+std::string NginxServer::errorLog() const {
+    return readFile(dir_.path() / "error.log");
+}
+
+} // namespace zunt::site::testing

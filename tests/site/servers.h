@@ -1,0 +1,59 @@
+#pragma once
+// Real servers for the site's tests: a PostgreSQL 15 cluster made with initdb in
+// a temporary folder, and nginx in a temporary prefix, both on loopback ports of
+// their own. Run as root, both run as the unprivileged user "nobody". A server
+// program that is not installed fails the test with a clear message.
+#include "site_process.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace zunt::site::testing {
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+int freePort();
+
+class PostgresServer {
+public:
+    PostgresServer();
+    ~PostgresServer();
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
+
+    // A new, empty database on this server; its connection URI.
+    std::string createDatabase(const std::string& name);
+    int port() const { return port_; }
+
+private:
+    TempDir dir_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+class NginxServer {
+public:
+    // Listens on 127.0.0.1:port() and forwards to the given zunt-site ports with
+    // the site's own proxy settings (site/deploy/nginx/zunt-proxy.conf).
+    explicit NginxServer(const std::vector<int>& upstreamPorts);
+    ~NginxServer();
+    NginxServer(const NginxServer&) = delete;
+    NginxServer& operator=(const NginxServer&) = delete;
+
+    int port() const { return port_; }
+    std::string errorLog() const;
+
+    // Runs `nginx -t` on the internet-facing site/deploy/nginx/zunt-site.conf,
+    // its paths pointed at this source tree and at a fresh self-signed
+    // certificate. True when nginx accepts it; `output` gets what nginx said.
+    static bool checkDeployConfig(std::string& output);
+
+private:
+    TempDir dir_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+} // namespace zunt::site::testing
