@@ -553,6 +553,32 @@ private slots:
         }
     }
 
+    // Next on a list line of more than 38 digits raises the damaged-list
+    // notice instead of playing a word of megabytes; Close leaves the end
+    // screen as it was.
+    void overLongNextWordIsRefused() {
+        Game g;
+        QVERIFY(g.start());
+        g.p->session = GameSession{"Tester", 0.0f, 0.0f};
+        g.p->WordList.assign(5, Bytes(1 << 20, '0'));
+        g.p->RemainingWords = 4;
+        QVERIFY(g.play("cat"));
+        QVERIFY(g.guessAll("cat"));
+        EndScreen& e = g.end();
+        Click(e.nextImage);
+        MessageBox& box = *g.p->box;
+        QTRY_VERIFY(box.isVisible());
+        QCOMPARE(box.code(), std::string("F1;1B"));
+        QCOMPARE(box.text(), Bytes("The word list \"Words1.zunt\" is damaged!"));
+        QVERIFY(e.isVisible());
+        QVERIFY(!g.play().isVisible());
+        QCOMPARE(g.p->RemainingWords, 4);
+        Click(box.closeImage);
+        QTRY_VERIFY(!box.isVisible());
+        QVERIFY(e.isVisible() && e.isEnabled());
+        QVERIFY(e.nextImage->isVisible());
+    }
+
     void endMessages_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("code");
