@@ -207,6 +207,16 @@ void EndScreen::DrawNextWord() {
     case DrawStatus::ConversionError:
         ShowFailure(draw.Error);
         return;
+    case DrawStatus::TooLong: {
+        // The same notice as a damaged line met by the first draw; the screen
+        // stays as it is behind it.
+        const QString text = language_ == Language::Bulgarian
+                                 ? QString::fromUtf8("Файлът с думи \"Words2.zunt\" е повреден!")
+                                 : QStringLiteral("The word list \"Words1.zunt\" is damaged!");
+        program_.box->RaiseMessageBox(ui::ToCp1251(text), std::string(code::MainNotice), this, 150,
+                                      150, {});
+        return;
+    }
     case DrawStatus::GameOver:
         // No word is left to draw: the game is complete.
         program_.round.Outcome = Outcome::GameWon;

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
-#include <system_error>
-
 #include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace zunt {
@@ -280,17 +280,86 @@ HighScoreEntry SplitEntry(const Bytes& plain) {
     return entry;
 }
 
+AppendCalls AppendCalls::System() {
+    return {[](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
+            [](int fd) { return ::fdatasync(fd); }};
+}
+
+namespace {
+
+AppendResult AppendFailure(const char* what, const std::filesystem::path& path, int err) {
+    return {AppendStatus::Failed,
+            std::string(what) + " " + path.string() + ": " + std::strerror(err)};
+}
+
+// Appends line to the file as a whole line or not at all.
+AppendResult AppendWholeLine(const std::filesystem::path& path, const Bytes& line,
+                             const AppendCalls& calls) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return AppendFailure("Cannot open", path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return AppendFailure("Cannot read", path, err);
+    }
+    const off_t before = st.st_size;
+    Bytes out;
+    if (before > 0) {
+        char last = 0;
+        if (::pread(fd, &last, 1, before - 1) != 1) {
+            const int err = errno;
+            ::close(fd);
+            return AppendFailure("Cannot read", path, err);
+        }
+        // A CR alone ends a line as well (a CR LF cut after its CR).
+        if (last != '\n' && last != '\r') {
+            out = "\r\n";
+        }
+    }
+    out += line;
+    int err = 0;
+    const char* p = out.data();
+    std::size_t left = out.size();
+    while (left > 0 && err == 0) {
+        const ssize_t n = calls.write(fd, p, left);
+        if (n < 0) {
+            if (errno != EINTR) {
+                err = errno;
+            }
+        } else if (n == 0) {
+            err = ENOSPC;
+        } else {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    if (err == 0 && calls.datasync(fd) != 0) {
+        err = errno;
+    }
+    if (err != 0) {
+        // Whatever part of the line reached the file goes again, so that the
+        // next append does not glue its line onto a torn one.
+        (void)::ftruncate(fd, before);
+        ::close(fd);
+        return AppendFailure("Cannot write", path, err);
+    }
+    ::close(fd); // the line is on the disk already
+    return {AppendStatus::Written, {}};
+}
+
+} // namespace
+
 AppendResult AppendHighScore(const std::filesystem::path& folder, Language language,
-                             const GameSession& session, char decimalSeparator) {
+                             const GameSession& session, char decimalSeparator,
+                             const AppendCalls& calls) {
     if (session.GuessedWords == 0.0f) {
         return {AppendStatus::Skipped, {}};
     }
     const Bytes line = ScrambleLine(PlainEntryLine(session, decimalSeparator)) + "\r\n";
-    const WriteResult written = AppendToFile(folder / HighScoreFileName(language), line);
-    if (!written.ok) {
-        return {AppendStatus::Failed, written.error};
-    }
-    return {AppendStatus::Written, {}};
+    return AppendWholeLine(folder / HighScoreFileName(language), line, calls);
 }
 
 Bytes ShownCoefficient(const Bytes& text) {

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace zunt {
@@ -47,10 +49,22 @@ struct AppendResult {
     std::string Error; // for the player when Status is Failed
 };
 
+// The two system calls of an append that meet a full disk. Tests put in
+// their own to cut a write short or fail the flush.
+struct AppendCalls {
+    std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+    std::function<int(int fd)> datasync;
+    static AppendCalls System();
+};
+
 // Appends the game to the file of the language, or nothing when no word was
-// guessed. The scrambled line and its CR LF go to the file in one write.
+// guessed. The file only ever holds whole lines: a file whose last line has
+// no line break (cut off earlier) gets one first, and a write that is cut
+// short or fails, or a flush that fails, takes the file back to its length
+// before the append. Written means the line is on the disk.
 AppendResult AppendHighScore(const std::filesystem::path& folder, Language language,
-                             const GameSession& session, char decimalSeparator = '.');
+                             const GameSession& session, char decimalSeparator = '.',
+                             const AppendCalls& calls = AppendCalls::System());
 
 enum class LoadStatus {
     Missing,         // the file does not exist

@@ -1,6 +1,8 @@
 #include "toolkit/borderless_form.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 
 namespace zunt::ui {
 
@@ -18,6 +20,16 @@ void BorderlessForm::showActive() {
     show();
     raise();
     activateWindow();
+    // A window hidden while it had the focus stays the toolkit's focus window
+    // until another one takes it; the window manager's focus on showing it
+    // again then changes nothing there, and the window would never count as
+    // active (keys to nowhere). It is made the active one here.
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(this);
+        QT_WARNING_POP
+    }
 }
 
 void BorderlessForm::bringToFront() {
@@ -50,7 +62,10 @@ bool BorderlessForm::event(QEvent* e) {
     } else if (e->type() == QEvent::Hide) {
         wantActive_ = false;
     }
-    if (e->type() == QEvent::WindowActivate)
+    // The window manager's activation can arrive after the program has hidden
+    // the window again (a screen that hands over at once); a hidden screen
+    // does not set itself up.
+    if (e->type() == QEvent::WindowActivate && isVisible())
         emit activated();
     else if (e->type() == QEvent::WindowDeactivate)
         emit deactivated();
