@@ -9,6 +9,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/options_screen.h"
 #include "game/play_screen.h"
+#include "scores/high_score_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
@@ -450,7 +451,8 @@ void MainMenu::onOptionsClicked() {
 }
 
 void MainMenu::onHighScoreClicked() {
-    // The high-score screen opens here once it is built.
+    if (program_.highScores)
+        program_.highScores->Open(this, closeImage);
 }
 
 void MainMenu::onAboutClicked() {

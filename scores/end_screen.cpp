@@ -5,6 +5,7 @@
 #include "dialogs/command_table.h"
 #include "dialogs/message_box.h"
 #include "game/play_screen.h"
+#include "scores/high_score_screen.h"
 #include "scores/highscore.h"
 #include "scores/next_word.h"
 #include "toolkit/image_list.h"
@@ -274,8 +275,7 @@ void EndScreen::onHangFriendClicked() {
 
 void EndScreen::onHighScoreClicked() {
     menus_->CloseMoreMenu();
-    // SEAM(high-score screen): open HighScoreScreen at left + 100, same top, and disable closeImage
-    // until it closes.
+    program_.highScores->Open(this, closeImage);
 }
 
 void EndScreen::onAboutClicked() {

@@ -35,6 +35,13 @@ Bytes PlainEntryLine(const GameSession& session, char decimalSeparator = '.');
 // the name runs to the end of the line and may hold the separators itself.
 HighScoreEntry SplitEntry(const Bytes& plain);
 
+// A coefficient text as the table shows it: rounded to the four decimals the
+// coefficient was computed with (the rest of its 15 digits is the error of a
+// 32-bit value), trailing zeros of the fraction dropped, the zero prefix
+// kept: 08.33329963684082 -> 08.3333, 15.3999996185303 -> 15.4. A text that
+// is not digits with at most one decimal separator stays as it is.
+Bytes ShownCoefficient(const Bytes& text);
+
 enum class AppendStatus { Skipped, Written, Failed };
 
 struct AppendResult {
@@ -61,7 +68,7 @@ AppendResult AppendHighScore(const std::filesystem::path& folder, Language langu
 
 enum class LoadStatus {
     Missing,         // the file does not exist
-    Loaded,          // Entries hold the best min(15, LineCount) lines
+    Loaded,          // Entries hold the best 15 (or fewer) of the readable lines
     ConversionError, // a line is not hexadecimal text; nothing is built
     ReadError,       // the file exists but cannot be read
 };
@@ -69,7 +76,8 @@ enum class LoadStatus {
 struct HighScoreTable {
     LoadStatus Status = LoadStatus::Missing;
     bool Present = false;
-    std::size_t LineCount = 0;
+    std::size_t LineCount = 0;           // every line of the file, damaged ones included
+    std::size_t DamagedLines = 0;        // lines left out by LoadReadableHighScores
     std::vector<HighScoreEntry> Entries; // best first
     std::string Error;                   // for the player on ConversionError/ReadError
 };
@@ -78,6 +86,12 @@ struct HighScoreTable {
 // by their unsigned bytes (a proper prefix being the lesser) and splits the
 // first 15.
 HighScoreTable LoadHighScores(const std::filesystem::path& folder, Language language);
+
+// The same, but a damaged line (a pair that is not hexadecimal, an odd number
+// of digits, as a line torn off in the middle of a write leaves it) does not
+// stop the load: it is counted in DamagedLines and left out of the order, and
+// the table is built from the readable lines.
+HighScoreTable LoadReadableHighScores(const std::filesystem::path& folder, Language language);
 
 // Deletes the language's file if it exists; the other language's stays.
 // Returns false only when an existing file could not be deleted.

@@ -107,6 +107,9 @@ std::vector<Row> Table() {
         {"F5;2B", BoxButton::No, std::nullopt,
          Actions{EnableMain, EnableScore, FrontScore, HideBox} + EnableAll},
         {"F5;2B", BoxButton::Close, std::nullopt, {}},
+        // The notice of unreadable high-score lines gives the table back.
+        {"F5;1B", BoxButton::Close, std::nullopt, {EnableMain, EnableScore, FrontScore, HideBox}},
+        {"F5;1B", BoxButton::Yes, std::nullopt, {}},
         // Play again after a lost word or a completed game: sent and appended
         // at once; once the upload has started the game is not appended again.
         {"F4;PlayAgain", BoxButton::Yes, AskingOffline, {UploadScore, AppendGame, SetUploading}},
@@ -226,7 +229,7 @@ TEST(CommandTable, PlayAgainUploadAppendsTheGameOnce) {
 TEST(CommandTable, ButtonsShownOnActivation) {
     const ButtonVisibility closeOnly{false, false, true};
     const ButtonVisibility yesNo{true, true, false};
-    for (const char* c : {"terminate0", "terminate1", "F1;1B", "F3", "NoNet"}) {
+    for (const char* c : {"terminate0", "terminate1", "F1;1B", "F3", "NoNet", "F5;1B"}) {
         EXPECT_EQ(ButtonsForCode(c), closeOnly) << c;
     }
     for (const char* c : {"terminate2", "terminate4", "F1;2B;NG", "F1;2B;HF", "F5;2B", "NewGame",
@@ -281,4 +284,27 @@ TEST(BoxTexts, EveryTextInBothLanguages) {
     // The conversion of the written-out texts itself, on one of them.
     EXPECT_EQ(BoxTextBytes(BoxText::MissingOptionsFile, Language::Bulgarian),
               "\xCB\xE8\xEF\xF1\xE2\xE0\xF9 \xF4\xE0\xE9\xEB \"Options.ini\"!");
+}
+
+// The notice of unreadable high-score lines, the count leading it, in the
+// singular and the plural.
+TEST(BoxTexts, UnreadHighScoreLines) {
+    const struct {
+        std::size_t count;
+        Language language;
+        Bytes text;
+    } cases[] = {
+        {3, Language::English,
+         "3 lines of the High Score file\ncould not be read.\nThey are not shown in the table."},
+        {1, Language::English,
+         "1 line of the High Score file\ncould not be read.\nIt is not shown in the table."},
+        {12, Language::Bulgarian,
+         "12" + Cp1251(" реда от файла на класацията\nне могат да бъдат прочетени.\nТе не са "
+                       "показани в таблицата.")},
+        {1, Language::Bulgarian,
+         "1" + Cp1251(" ред от файла на класацията\nне може да бъде прочетен.\nТой не е "
+                      "показан в таблицата.")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DamagedLinesText(c.count, c.language), c.text) << c.count;
 }
