@@ -1,11 +1,15 @@
 #include "app/application.h"
 
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 namespace zunt {
 
 void ShowError(const QString& text) {
+    // Also for whoever started the program from a terminal.
+    std::fprintf(stderr, "zunt: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
     QMessageBox::critical(nullptr, QStringLiteral("ZUNT"), text);
 }
 

@@ -11,7 +11,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The standard error dialog.
+// The standard error dialog; the text also goes to standard error.
 void ShowError(const QString& text);
 
 } // namespace zunt

@@ -85,10 +85,11 @@ std::string EnterUserFolder() {
 // who started the game from the desktop's menu (no terminal to read it in),
 // in the standard error dialog as well.
 int RefuseStart(int argc, char** argv, const std::string& reason) {
-    std::fprintf(stderr, "zunt: %s\n", reason.c_str());
     if (!isatty(STDERR_FILENO) && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
         QApplication app(argc, argv);
-        zunt::ShowError(QString::fromLocal8Bit(reason.c_str()));
+        zunt::ShowError(QString::fromLocal8Bit(reason.c_str())); // writes it on stderr too
+    } else {
+        std::fprintf(stderr, "zunt: %s\n", reason.c_str());
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/options_screen.h"
 #include "game/play_screen.h"
+#include "scores/high_score_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
@@ -182,28 +183,32 @@ void MainMenu::CreationStep() {
         creationNotice_ = MainNotice::SettingsUnusable;
         return;
     }
-    switch (ReadMarker((*lines)[9])) {
-    case MarkerState::Idle:
-        if (!program_.TakeInstanceLock()) {
-            program_.refused_ = true; // a live copy started at the same instant
-            return;
-        }
-        break;
-    case MarkerState::Running:
-        // Another copy is running, unless the marker was left behind by a run
-        // that did not end in order: then no live copy holds the lock.
-        if (!program_.TakeInstanceLock()) {
-            program_.refused_ = true;
-            return;
-        }
-        break;
-    case MarkerState::Other:
+    if (ReadMarker((*lines)[9]) == MarkerState::Other)
         return; // no marker in this run
+    // Idle, or running: then another copy runs, unless the marker was left
+    // behind by a run that did not end in order and no live copy holds the
+    // lock. Only a live copy's lock ends this one silently; a folder where
+    // neither the lock nor the marker can be written is reported.
+    const auto startFailure = [this](int err) {
+        return std::runtime_error(SettingsFolderError(program_.PlayerLanguage(), program_.workDir(),
+                                                      err, SettingsMoment::Start));
+    };
+    const auto lockedAt = std::filesystem::file_time_type::clock::now();
+    switch (program_.TakeInstanceLock()) {
+    case Program::LockResult::Taken:
+        break;
+    case Program::LockResult::HeldByOther:
+        program_.refused_ = true;
+        return;
+    case Program::LockResult::Failed:
+        throw startFailure(program_.lockError());
     }
+    // What a writer killed before this copy held the lock left behind.
+    RemoveStaleTemporaryFiles(program_.file(SettingsFileName), lockedAt);
     WriteResult w =
         RewriteSettings(program_.file(SettingsFileName), program_.SettingsLines, MarkerRunning);
     if (!w.ok)
-        throw std::runtime_error("Options.ini could not be written: " + w.error);
+        throw startFailure(w.errorNumber);
 }
 
 void MainMenu::showEvent(QShowEvent* e) {
@@ -458,7 +463,8 @@ void MainMenu::onOptionsClicked() {
 }
 
 void MainMenu::onHighScoreClicked() {
-    // The high-score screen opens here once it is built.
+    if (program_.highScores)
+        program_.highScores->Open(this, closeImage);
 }
 
 void MainMenu::onAboutClicked() {

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "BuildSettings.h"
+#include "app/application.h"
 #include "app/main_menu.h"
 #include "app/settings_file.h"
 #include "dialogs/about_screen.h"
@@ -12,10 +13,13 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QLockFile>
 #include <QString>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace zunt {
 
@@ -54,8 +58,7 @@ Program::~Program() {
     delete options;
     delete play;
     delete menu;
-    if (lock_)
-        lock_->unlock();
+    ReleaseInstanceLock();
 }
 
 void Program::CreateForms() {
@@ -83,41 +86,70 @@ void Program::Start() {
     menu->showActive();
 }
 
-bool Program::TakeInstanceLock() {
-    if (lock_)
-        return true;
-    auto lock = std::make_unique<QLockFile>(
-        QString::fromStdString((workDir_ / (std::string(SettingsFileName) + ".lock")).string()));
-    lock->setStaleLockTime(0); // stale only when its process is gone
-    if (!lock->tryLock(0))
-        return false;
-    lock_ = std::move(lock);
-    return true;
+Program::LockResult Program::TakeInstanceLock() {
+    if (lockFd_ >= 0)
+        return LockResult::Taken;
+    const std::string path = (workDir_ / (std::string(SettingsFileName) + ".lock")).string();
+    // Not inherited by the web engine's helper processes, which may outlive us.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        lockError_ = errno;
+        return LockResult::Failed;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            return LockResult::HeldByOther;
+        lockError_ = err;
+        return LockResult::Failed;
+    }
+    lockFd_ = fd;
+    return LockResult::Taken;
+}
+
+void Program::ReleaseInstanceLock() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+}
+
+Language Program::PlayerLanguage() const {
+    if (const auto l = CurrentLanguage())
+        return *l;
+    return SettingsLines.size() >= 2 && SettingsLines[1] == "2" ? Language::Bulgarian
+                                                                : Language::English;
 }
 
 void Program::OrderlyExit() {
     if (ending_)
         return;
     ending_ = true;
+    int code = 0;
     // A file that did not hold ten lines at creation is left as it is.
     if (SettingsLines.size() == 10) {
         WriteResult w = RewriteSettings(file(SettingsFileName), SettingsLines, MarkerIdle);
         if (!w.ok) {
-            ending_ = false;
-            throw std::runtime_error("Options.ini could not be written: " + w.error);
+            // Shown once, and the end goes on: the player must be able to
+            // leave a full disk. The running marker left behind is mended by
+            // the lock at the next start.
+            ShowError(QString::fromStdString(SettingsFolderError(
+                PlayerLanguage(), workDir_, w.errorNumber, SettingsMoment::End)));
+            code = 1;
         }
     }
-    if (lock_)
-        lock_->unlock();
-    quit(0);
+    ReleaseInstanceLock();
+    quit(code);
 }
 
 void Program::EndWithoutWriting() {
     if (ending_)
         return;
     ending_ = true;
-    if (lock_)
-        lock_->unlock();
+    ReleaseInstanceLock();
     quit(0);
 }
 

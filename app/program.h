@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
 class QWidget;
 
 namespace zunt {
@@ -83,9 +82,19 @@ public:
     char decimalSeparator() const;
     const BuildSettings& build() const { return build_; }
 
-    // The single-instance lock held beside Options.ini while this copy runs.
-    // Returns false when a live copy holds it.
-    bool TakeInstanceLock();
+    // The single-instance lock held beside Options.ini while this copy runs:
+    // a lock of the system on "Options.ini.lock", which ends with the process
+    // that holds it however that process ends.
+    enum class LockResult {
+        Taken,       // this copy holds it (also when it did already)
+        HeldByOther, // a live copy holds it
+        Failed,      // it cannot be taken here: see lockError()
+    };
+    LockResult TakeInstanceLock();
+    int lockError() const { return lockError_; }
+    // The player's language as far as it is known: the options screen's once
+    // it exists, else line 2 of the settings file as read at creation.
+    Language PlayerLanguage() const;
 
     MainMenu* menu = nullptr;              // main menu
     PlayScreen* play = nullptr;            // play screen
@@ -119,7 +128,9 @@ private:
     BuildSettings build_;
     bool refused_ = false;
     bool ending_ = false;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1;
+    int lockError_ = 0;
+    void ReleaseInstanceLock();
     friend class MainMenu;
 };
 

@@ -2,6 +2,10 @@
 
 #include "core/cp1251.h"
 
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
 namespace zunt {
 
 std::optional<std::vector<Bytes>> ReadSettingsLines(const std::filesystem::path& file) {
@@ -103,6 +107,77 @@ SettingsCheck CheckSettingsLines(const std::vector<Bytes>& lines) {
     check.settings.PasswordChar = c;
     check.usable = true;
     return check;
+}
+
+namespace {
+
+// Why a folder cannot be written, in words the player knows.
+std::string ReasonText(Language language, int err) {
+    const bool bg = language == Language::Bulgarian;
+    switch (err) {
+    case EROFS:
+        return bg ? "дискът е само за четене" : "the disk is read-only";
+    case ENOSPC:
+    case EDQUOT:
+        return bg ? "дискът е пълен" : "the disk is full";
+    case EACCES:
+    case EPERM:
+        return bg ? "няма разрешение за писане" : "no permission to write there";
+    default:
+        return (bg ? "системна грешка " : "system error ") + std::to_string(err) + ": " +
+               std::strerror(err);
+    }
+}
+
+} // namespace
+
+std::string SettingsFolderError(Language language, const std::filesystem::path& folder,
+                                int errorNumber, SettingsMoment moment) {
+    const std::string where = "\"" + folder.string() + "\"";
+    const std::string why = ReasonText(language, errorNumber);
+    if (language == Language::Bulgarian) {
+        return moment == SettingsMoment::Start
+                   ? "ZUNT не може да започне: в папката " + where + " не може да се пише (" + why +
+                         ")."
+                   : "Настройките не бяха записани: в папката " + where + " не може да се пише (" +
+                         why + "). ZUNT се затваря.";
+    }
+    return moment == SettingsMoment::Start
+               ? "ZUNT cannot start: the folder " + where + " cannot be written (" + why + ")."
+               : "The settings were not saved: the folder " + where + " cannot be written (" + why +
+                     "). ZUNT ends now.";
+}
+
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& settingsFile,
+                                      std::filesystem::file_time_type olderThan) {
+    const std::filesystem::path folder =
+        settingsFile.has_parent_path() ? settingsFile.parent_path() : std::filesystem::path(".");
+    // The writer's temporary files: "." + file name + "." + six characters
+    // of mkstemp (letters and digits).
+    const std::string prefix = "." + settingsFile.filename().string() + ".";
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool suffix = true;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+            const char c = name[i];
+            suffix = suffix &&
+                     ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+        }
+        std::error_code fileEc;
+        if (!suffix || !it->is_regular_file(fileEc))
+            continue;
+        const auto written = it->last_write_time(fileEc);
+        if (fileEc || written >= olderThan)
+            continue;
+        if (std::filesystem::remove(it->path(), fileEc))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace zunt

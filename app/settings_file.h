@@ -3,7 +3,9 @@
 #include "core/file_io.h"
 #include "core/types.h"
 
+#include <filesystem>
 #include <optional>
+#include <string>
 
 namespace zunt {
 
@@ -51,5 +53,21 @@ struct SettingsCheck {
                        // valid when usable && !ruleInvalid
 };
 SettingsCheck CheckSettingsLines(const std::vector<Bytes>& lines);
+
+// When the settings file's folder cannot be written.
+enum class SettingsMoment {
+    Start, // the lock or the running marker at start-up: the program cannot run
+    End,   // the idle marker at the end: the program ends all the same
+};
+// The text the player reads (UTF-8), in the player's language: the folder and
+// the reason (the system's error number).
+std::string SettingsFolderError(Language language, const std::filesystem::path& folder,
+                                int errorNumber, SettingsMoment moment);
+
+// Removes the temporary files the settings writer leaves behind when it is
+// killed (".Options.ini." and six characters, beside the file) that were last
+// written before olderThan. Other files are not touched. Returns how many went.
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& settingsFile,
+                                      std::filesystem::file_time_type olderThan);
 
 } // namespace zunt

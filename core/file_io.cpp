@@ -12,7 +12,7 @@ namespace zunt {
 namespace {
 
 WriteResult Failure(const std::string& what, const std::filesystem::path& path, int err) {
-    return WriteResult{false, what + " " + path.string() + ": " + std::strerror(err)};
+    return WriteResult{false, what + " " + path.string() + ": " + std::strerror(err), err};
 }
 
 // Writes all bytes, going on after a short write or an interrupted call.

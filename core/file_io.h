@@ -16,7 +16,8 @@ std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path);
 
 struct WriteResult {
     bool ok = true;
-    std::string error; // a short description for the player when !ok
+    std::string error;   // a short description for the player when !ok
+    int errorNumber = 0; // the system's error number when !ok
 };
 
 // Replaces the file atomically: the bytes go to a temporary file beside it,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace zunt {
 namespace {
@@ -134,6 +135,9 @@ Actions CloseActions(std::string_view c) {
     if (c == code::OptionsNotice) {
         return {EnableMain, EnableOptions, HideBox};
     }
+    if (c == code::DamagedScores) {
+        return {EnableMain, EnableScore, FrontScore, HideBox};
+    }
     if (IsOfferCode(c)) {
         Actions out{AppendGame};
         AppendLeaveAction(c, out);
@@ -230,7 +234,7 @@ std::vector<BoxAction> CommandActions(std::string_view c, BoxButton button, cons
 
 std::optional<ButtonVisibility> ButtonsForCode(std::string_view c) {
     if (c == code::Terminate0 || c == code::Terminate1 || c == code::MainNotice ||
-        c == code::OptionsNotice || c == code::NoNet) {
+        c == code::OptionsNotice || c == code::NoNet || c == code::DamagedScores) {
         return ButtonVisibility{false, false, true};
     }
     if (c == code::Terminate2 || c == code::Terminate4 || c == code::PlayNewGame ||
@@ -255,6 +259,20 @@ const Bytes& BoxTextBytes(BoxText text, Language language) {
     static const ConvertedTexts texts;
     const auto i = static_cast<std::size_t>(text);
     return language == Language::Bulgarian ? texts.bulgarian.at(i) : texts.english.at(i);
+}
+
+Bytes DamagedLinesText(std::size_t count, Language language) {
+    const std::string n = std::to_string(count);
+    if (language == Language::Bulgarian) {
+        return n + FromUtf8(count == 1 ? " ред от файла на класацията\nне може да бъде прочетен.\n"
+                                         "Той не е показан в таблицата."
+                                       : " реда от файла на класацията\nне могат да бъдат "
+                                         "прочетени.\nТе не са показани в таблицата.");
+    }
+    return n + (count == 1 ? " line of the High Score file\ncould not be read.\n"
+                             "It is not shown in the table."
+                           : " lines of the High Score file\ncould not be read.\n"
+                             "They are not shown in the table.");
 }
 
 } // namespace zunt

@@ -4,6 +4,7 @@
 // and the texts of every notice and question.
 #include "core/types.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ inline constexpr std::string_view EndHangFriend = "F1;2B;HF4";
 inline constexpr std::string_view NewGame = "NewGame";
 inline constexpr std::string_view PlayAgain = "F4;PlayAgain";
 inline constexpr std::string_view EraseAll = "F5;2B";
+// The high-score screen's notice of lines it could not read (Close only).
+inline constexpr std::string_view DamagedScores = "F5;1B";
 } // namespace code
 
 enum class MessageBoxState { Asking, UploadOffered, Uploading, UploadDone };
@@ -122,5 +125,8 @@ enum class BoxText {
 
 // The Windows-1251 bytes of a text in a language.
 const Bytes& BoxTextBytes(BoxText text, Language language);
+
+// "F5;1B": how many lines of the high-score file could not be read.
+Bytes DamagedLinesText(std::size_t count, Language language);
 
 } // namespace zunt

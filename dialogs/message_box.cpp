@@ -110,6 +110,7 @@ void MessageBox::RaiseMessageBox(const Bytes& text, const std::string& code, con
                                  std::optional<int> raiserMark) {
     setText(text);
     code_ = code;
+    raiser_ = raiser;
     uploadStarted_ = false;
     if (raiserMark)
         background->tag = *raiserMark;
@@ -182,6 +183,12 @@ void MessageBox::Answer(BoxButton button) {
         // Nothing that follows the end of the program may show anything.
         if (program_.ending())
             return;
+    }
+    // The player goes on where the question was asked: a window manager may
+    // leave the focus nowhere when the box goes.
+    if (!isVisible() && raiser_ && raiser_->isVisible() && raiser_->isEnabled()) {
+        if (auto* form = qobject_cast<ui::BorderlessForm*>(const_cast<QWidget*>(raiser_)))
+            form->bringToFront();
     }
 }
 

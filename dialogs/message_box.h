@@ -62,6 +62,9 @@ private:
     void UploadScore();
 
     Program& program_;
+    // The screen that raised the question; it takes the focus back when it is
+    // still up after the answer.
+    const QWidget* raiser_ = nullptr;
     std::string code_;
     Language language_ = Language::English;
     MessageBoxState state_ = MessageBoxState::Asking;

@@ -9,6 +9,7 @@
 #include "game/keyboard.h"
 #include "game/keymap.h"
 #include "scores/end_screen.h"
+#include "scores/high_score_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -441,8 +442,7 @@ void PlayScreen::onExitClicked() {
 
 void PlayScreen::onHighScoreClicked() {
     menus_->CloseMoreMenu();
-    // SEAM(high-score screen): open HighScoreScreen at left + 100, same top, and disable closeImage
-    // until it closes.
+    program_.highScores->Open(this, closeImage);
 }
 
 // A visible about screen only comes to the front; otherwise it opens at

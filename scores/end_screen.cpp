@@ -5,6 +5,7 @@
 #include "dialogs/command_table.h"
 #include "dialogs/message_box.h"
 #include "game/play_screen.h"
+#include "scores/high_score_screen.h"
 #include "scores/highscore.h"
 #include "scores/next_word.h"
 #include "toolkit/image_list.h"
@@ -206,6 +207,16 @@ void EndScreen::DrawNextWord() {
     case DrawStatus::ConversionError:
         ShowFailure(draw.Error);
         return;
+    case DrawStatus::TooLong: {
+        // The same notice as a damaged line met by the first draw; the screen
+        // stays as it is behind it.
+        const QString text = language_ == Language::Bulgarian
+                                 ? QString::fromUtf8("Файлът с думи \"Words2.zunt\" е повреден!")
+                                 : QStringLiteral("The word list \"Words1.zunt\" is damaged!");
+        program_.box->RaiseMessageBox(ui::ToCp1251(text), std::string(code::MainNotice), this, 150,
+                                      150, {});
+        return;
+    }
     case DrawStatus::GameOver:
         // No word is left to draw: the game is complete.
         program_.round.Outcome = Outcome::GameWon;
@@ -264,8 +275,7 @@ void EndScreen::onHangFriendClicked() {
 
 void EndScreen::onHighScoreClicked() {
     menus_->CloseMoreMenu();
-    // SEAM(high-score screen): open HighScoreScreen at left + 100, same top, and disable closeImage
-    // until it closes.
+    program_.highScores->Open(this, closeImage);
 }
 
 void EndScreen::onAboutClicked() {

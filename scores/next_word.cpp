@@ -1,5 +1,6 @@
 #include "scores/next_word.h"
 
+#include "app/word_draw.h"
 #include "core/line_scramble.h"
 #include "core/number_text.h"
 
@@ -42,7 +43,21 @@ DrawResult DrawNextWord(std::vector<Bytes>& WordList, std::int32_t& RemainingWor
             --k;
         }
         if (k < 0) {
-            result.Status = DrawStatus::GameOver;
+            // The walk stepped back past line 0; a word may still stand above
+            // the seed's line.
+            k = RemainingWords - 1;
+            while (k >= 0 && (WordList[static_cast<std::size_t>(k)] == DrawnLine ||
+                              WordList[static_cast<std::size_t>(k)].empty())) {
+                --k;
+            }
+            if (k < 0) {
+                result.Status = DrawStatus::GameOver;
+                return result;
+            }
+        }
+        if (WordList[static_cast<std::size_t>(k)].size() > MaxWordLineDigits) {
+            result.Status = DrawStatus::TooLong;
+            result.Error = "Line " + std::to_string(k + 1) + " of the word list is too long";
             return result;
         }
         Bytes word;

@@ -20,6 +20,7 @@ enum class DrawStatus {
     Ok,              // PendingWord holds the next word
     GameOver,        // no word can be drawn: the list is used up
     ConversionError, // the drawn line is not hexadecimal text
+    TooLong,         // the drawn line has more than 38 digits: the list is damaged
 };
 
 struct DrawResult {
@@ -34,8 +35,13 @@ inline constexpr const char* DrawnLine = " ";
 // Draws the next word from the first RemainingWords lines of WordList, moves
 // the last of those lines into the drawn one and blanks it, and lowers
 // RemainingWords. Lines that hold no word (empty or blank after unscrambling)
-// are dropped the same way and the draw is retried. Never reads outside
-// WordList and always ends: when no word is left the result is GameOver.
+// are dropped the same way and the draw is retried. When the walk down from
+// the seed's line finds only drawn lines, the highest line below
+// RemainingWords that is not drawn yet is taken, so the game is over only
+// when no line below RemainingWords is left. A line of more than 38 digits is
+// refused (TooLong) and, like a line that is not hexadecimal text, leaves
+// WordList and RemainingWords as they were. Never reads outside WordList and
+// always ends.
 DrawResult DrawNextWord(std::vector<Bytes>& WordList, std::int32_t& RemainingWords, int seed);
 
 } // namespace zunt

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace zunt::ui {
@@ -25,6 +26,16 @@ void BorderlessForm::showActive() {
     show();
     raise();
     activateWindow();
+    // A window hidden while it had the focus stays the toolkit's focus window
+    // until another one takes it; the window manager's focus on showing it
+    // again then changes nothing there, and the window would never count as
+    // active (keys to nowhere). It is made the active one here.
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(this);
+        QT_WARNING_POP
+    }
 }
 
 void BorderlessForm::bringToFront() {
@@ -60,7 +71,10 @@ bool BorderlessForm::event(QEvent* e) {
         if (g_activeScreen == this)
             g_activeScreen = nullptr;
     }
-    if (e->type() == QEvent::WindowActivate)
+    // The window manager's activation can arrive after the program has hidden
+    // the window again (a screen that hands over at once); a hidden screen
+    // does not set itself up.
+    if (e->type() == QEvent::WindowActivate && isVisible())
         NoteActivation(this, true);
     else if (e->type() == QEvent::WindowDeactivate)
         NoteActivation(this, false);

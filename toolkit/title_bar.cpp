@@ -59,7 +59,11 @@ void HideToTray(QWidget* screen, TrayIcon* icon) {
 }
 
 void RestoreFromTray(QWidget* screen, TrayIcon* icon) {
-    screen->show();
+    // Back as the active window, so that the player's keys reach it.
+    if (auto* form = qobject_cast<BorderlessForm*>(screen))
+        form->showActive();
+    else
+        screen->show();
     icon->hide();
 }
 

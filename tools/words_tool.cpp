@@ -145,22 +145,45 @@ Bytes EncodeLines(const std::string& utf8Text) {
     return out;
 }
 
+namespace {
+
+// One scrambled line as UTF-8 text; throws LineError.
+std::string DecodeLine(const Bytes& line, std::size_t number) {
+    const Bytes plain = Unscramble(line, number);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] == '\r' || plain[i] == '\n')
+            throw LineError(number, "the plain line holds a line break at character " +
+                                        std::to_string(i + 1));
+    }
+    try {
+        return cp1251::ToUtf8(plain);
+    } catch (const cp1251::EncodingError& e) {
+        throw LineError(number,
+                        std::string(e.what()) + " at character " + std::to_string(e.column()));
+    }
+}
+
+} // namespace
+
+DecodedLines DecodeReadableLines(const Bytes& scrambledText) {
+    DecodedLines decoded;
+    const auto lines = SplitLines(scrambledText);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        try {
+            decoded.Text += DecodeLine(lines[n], n + 1);
+            decoded.Text += '\n';
+        } catch (const LineError& e) {
+            decoded.Problems.push_back({e.line(), e.what()});
+        }
+    }
+    return decoded;
+}
+
 std::string DecodeLines(const Bytes& scrambledText) {
     std::string out;
     const auto lines = SplitLines(scrambledText);
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const Bytes plain = Unscramble(lines[n], n + 1);
-        for (std::size_t i = 0; i < plain.size(); ++i) {
-            if (plain[i] == '\r' || plain[i] == '\n')
-                throw LineError(n + 1, "the plain line holds a line break at character " +
-                                           std::to_string(i + 1));
-        }
-        try {
-            out += cp1251::ToUtf8(plain);
-        } catch (const cp1251::EncodingError& e) {
-            throw LineError(n + 1,
-                            std::string(e.what()) + " at character " + std::to_string(e.column()));
-        }
+        out += DecodeLine(lines[n], n + 1);
         out += '\n';
     }
     return out;
@@ -273,12 +296,23 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     }
 
     std::string result;
-    try {
-        result = o.command == "encode" ? EncodeLines(input) : DecodeLines(input);
-    } catch (const LineError& e) {
-        err << "zunt-words " << o.command << ": " << inputName << ':' << e.line() << ": "
-            << e.what() << "\n";
-        return 1;
+    int status = 0;
+    if (o.command == "decode") {
+        // Every readable line is kept; each bad one is named.
+        DecodedLines decoded = DecodeReadableLines(input);
+        for (const auto& p : decoded.Problems)
+            err << "zunt-words decode: " << inputName << ':' << p.line << ": " << p.reason << "\n";
+        if (!decoded.Problems.empty())
+            status = 1;
+        result = std::move(decoded.Text);
+    } else {
+        try {
+            result = EncodeLines(input);
+        } catch (const LineError& e) {
+            err << "zunt-words " << o.command << ": " << inputName << ':' << e.line() << ": "
+                << e.what() << "\n";
+            return 1;
+        }
     }
     if (o.output.empty() || o.output == "-") {
         out << result;
@@ -287,7 +321,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
             err << "zunt-words " << o.command << ": cannot write the output\n";
             return 2;
         }
-        return 0;
+        return status;
     }
     const auto written = WriteFileAtomically(o.output, result);
     if (!written.ok) {
@@ -295,7 +329,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
             << "\n";
         return 2;
     }
-    return 0;
+    return status;
 }
 
 } // namespace zunt::words

@@ -29,16 +29,23 @@ private:
 // CR LF. A byte order mark at the start is skipped. Throws LineError.
 Bytes EncodeLines(const std::string& utf8Text);
 
-// Scrambled lines (word list or high-score file) -> UTF-8 lines, each ended by
-// LF. Throws LineError for a line that is not pairs of hexadecimal digits,
-// for a plain byte without a character (0x98) and for a plain line that holds
-// a line break (it could not be told apart from two lines).
-std::string DecodeLines(const Bytes& scrambledText);
-
 struct LineProblem {
     std::size_t line = 0; // 1-based; 0 for the file as a whole
     std::string reason;
 };
+
+// Scrambled lines (word list or high-score file) -> UTF-8 lines, each ended by
+// LF. A line that is not pairs of hexadecimal digits, holds a plain byte
+// without a character (0x98) or a plain line break (it could not be told
+// apart from two lines) is left out of the text and listed in Problems.
+struct DecodedLines {
+    std::string Text;
+    std::vector<LineProblem> Problems;
+};
+DecodedLines DecodeReadableLines(const Bytes& scrambledText);
+
+// The same, all or nothing: throws LineError for the first bad line.
+std::string DecodeLines(const Bytes& scrambledText);
 
 // Every line of a scrambled word list that a round could not use: not
 // hexadecimal, of odd length, longer than 38 digits, empty, fewer than 4 or
@@ -47,7 +54,8 @@ struct LineProblem {
 std::vector<LineProblem> CheckList(const Bytes& scrambledText, Language language);
 
 // The command line (without the program name). Returns the exit status:
-// 0 success, 1 conversion failure or problems found by check, 2 usage error
+// 0 success, 1 conversion failure (decode still prints every readable line
+// and names each bad one) or problems found by check, 2 usage error
 // or unreadable/unwritable file.
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err);

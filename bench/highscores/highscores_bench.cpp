@@ -1,6 +1,5 @@
 // Building the high-score table from files of 10^4 to 10^6 entries, beside
-// merely reading the same file.
-#include "core/file_io.h"
+// merely reading the same file with read(2) into a buffer kept across passes.
 #include "core/line_scramble.h"
 #include "scores/highscore.h"
 
@@ -11,7 +10,9 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -67,38 +68,56 @@ void BM_LoadHighScores(benchmark::State& state) {
     SetPerLine(state);
 }
 
-void BM_ReadWholeFile(benchmark::State& state) {
-    const fs::path path = FolderWith(state.range(0)) / HighScoreFileName(Language::English);
+void BM_LoadReadableHighScores(benchmark::State& state) {
+    const fs::path& folder = FolderWith(state.range(0));
     for (auto _ : state) {
-        auto text = ReadWholeFile(path);
-        benchmark::DoNotOptimize(text);
+        HighScoreTable t = LoadReadableHighScores(folder, Language::English);
+        if (t.Status != LoadStatus::Loaded || t.Entries.size() != HighScoreRows) {
+            state.SkipWithError("table not built");
+            break;
+        }
+        benchmark::DoNotOptimize(t);
     }
     SetPerLine(state);
 }
 
-void BM_ReadAndSplitLines(benchmark::State& state) {
+// The yardstick: read(2) of the whole file into one buffer that is kept
+// across passes, so that no pass pays for allocating or clearing it.
+void BM_RawRead(benchmark::State& state) {
     const fs::path path = FolderWith(state.range(0)) / HighScoreFileName(Language::English);
+    std::vector<char> buffer(fs::file_size(path) + 1);
     for (auto _ : state) {
-        auto lines = SplitLines(*ReadWholeFile(path));
-        benchmark::DoNotOptimize(lines);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data() + total, buffer.size() - total);
+            if (n <= 0)
+                break;
+            total += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        if (total + 1 != buffer.size()) {
+            state.SkipWithError("short read");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
     }
     SetPerLine(state);
 }
 
 } // namespace
 
+// Side by side in one run: the load, its tolerant variant and the yardstick.
 BENCHMARK(BM_LoadHighScores)
     ->RangeMultiplier(10)
     ->Range(10'000, 1'000'000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWholeFile)
+BENCHMARK(BM_LoadReadableHighScores)
     ->RangeMultiplier(10)
     ->Range(10'000, 1'000'000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndSplitLines)
-    ->RangeMultiplier(10)
-    ->Range(10'000, 1'000'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRead)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -20,16 +20,9 @@ using namespace zunt::test;
 
 namespace {
 
+// Waits for the program's own activation of a window; never asks for it.
 bool Active(QWidget* w) {
-    for (int k = 0; k < 20; ++k) {
-        if (QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 250))
-            return true;
-        if (w->isVisible()) {
-            w->raise();
-            w->activateWindow();
-        }
-    }
-    return false;
+    return WaitActive(w);
 }
 
 QString Name(QObject* o) {

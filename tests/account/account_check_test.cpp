@@ -1,5 +1,6 @@
 // The account check at the main menu's first activation: the site's login
 // page over the menu, the name read from the user page, or offline play.
+#include "support/box_texts.h"
 #include "support/ui_harness.h"
 
 #include "site/site_process.h"
@@ -57,7 +58,7 @@ private slots:
         Program& p = h.create();
         h.start();
         QTRY_VERIFY_WITH_TIMEOUT(p.box->isVisible(), 40000);
-        QVERIFY(p.box->textLabel->text().startsWith("ZUNT cannot connect to our site"));
+        QCOMPARE(p.box->textLabel->text(), QString::fromUtf8(ShownText("NoNet").english));
         QCOMPARE(p.box->code(), std::string("NoNet"));
         QVERIFY(p.AccountCheckDone);
         QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));

@@ -40,6 +40,31 @@ TEST(LineScramble, RoundTrips) {
     }
 }
 
+// Lines as they stand in the word lists and high-score files of every player.
+// Written out here, not built from the key table: a changed key byte must fail,
+// since the files already on disk would then read as junk.
+TEST(LineScramble, FixedVectors) {
+    const struct {
+        Bytes plain;
+        Bytes scrambled;
+    } cases[] = {
+        {"gallows", "3D72AB42FE73CB"},
+        {"\xEA\xEE\xF2\xEA\xE0", "B0FD35C471"}, // котка
+        {"hello-world", "3276AB42FE29CF028057EC"},
+        {"08.33329963684082$^$25^*^03$^$Ann",
+         "6A2BE91DA2378A54CB0DBB7124D1409104F05146A910907B24D027991DAB6B9807"},
+        // 59 bytes: every key byte is used, and the key starts again at 50.
+        {"16.6667003631592$^$100^*^06$^$\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2 \xEE\xF2 "
+         "\xD1\xEE\xF4\xE8\xFF, \xF1\xF2\xE0\xFF 12", // Иван Петров от София, стая 12
+         "6B25E918A7328F5DC208BE742DD0499B128A2B53AB15907B24D022991DABE21489E6F19746CC35F99ECB78D3"
+         "6D63E62E8D61763336DC71FB985CC0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScrambleLine(c.plain), c.scrambled) << c.plain;
+        EXPECT_EQ(UnscrambleLine(c.scrambled), c.plain) << c.scrambled;
+    }
+}
+
 TEST(LineScramble, KeyWrapsAroundAfterFiftyBytes) {
     // The same byte at positions i and i + 50 scrambles to the same pair.
     const Bytes plain(120, 'Q');

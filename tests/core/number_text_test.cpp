@@ -38,6 +38,28 @@ TEST(NumberText, FifteenSignificantDigitsOfTheExactValue) {
     }
 }
 
+// The 15-digit rounding where it turns: a 16th digit of 4 keeps the 15th, 5
+// and 6 raise it, below and above ten (where the zero prefix comes in).
+TEST(NumberText, SixteenthDigitDecidesTheRounding) {
+    const struct {
+        float v;
+        const char* exact; // the float's exact value, for the reader
+        const char* want;
+    } cases[] = {
+        {32.6667f, "32.666698455810546875", "32.6666984558105"},
+        {32.3333f, "32.333301544189453125", "32.3333015441895"},
+        {10.8f, "10.80000019073486328125", "10.8000001907349"},
+        {0.4f, "0.4000000059604644775390625", "00.400000005960464"},
+        {1.2f, "1.2000000476837158203125", "01.20000004768372"},
+        {4.2f, "4.19999980926513671875", "04.19999980926514"},
+        // Exactly half way: upwards, also from an even 15th digit.
+        {0.001010894775390625f, "0.001010894775390625", "00.00101089477539063"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NumberText(c.v), c.want) << c.exact;
+    }
+}
+
 TEST(NumberText, UsesTheGivenDecimalSeparator) {
     EXPECT_EQ(NumberText(9.5f, ','), "09,5");
     EXPECT_EQ(GeneralText(8.3333f, ','), "8,33329963684082");

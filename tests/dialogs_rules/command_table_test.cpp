@@ -1,10 +1,13 @@
 #include "dialogs/command_table.h"
 
+#include "support/box_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace zunt;
+using namespace zunt::test;
 using enum BoxAction;
 using State = MessageBoxState;
 
@@ -104,6 +107,9 @@ std::vector<Row> Table() {
         {"F5;2B", BoxButton::No, std::nullopt,
          Actions{EnableMain, EnableScore, FrontScore, HideBox} + EnableAll},
         {"F5;2B", BoxButton::Close, std::nullopt, {}},
+        // The notice of unreadable high-score lines gives the table back.
+        {"F5;1B", BoxButton::Close, std::nullopt, {EnableMain, EnableScore, FrontScore, HideBox}},
+        {"F5;1B", BoxButton::Yes, std::nullopt, {}},
         // Play again after a lost word or a completed game: sent and appended
         // at once; once the upload has started the game is not appended again.
         {"F4;PlayAgain", BoxButton::Yes, AskingOffline, {UploadScore, AppendGame, SetUploading}},
@@ -146,7 +152,6 @@ struct BoxModel {
     int appended = 0;
     int uploads = 0;
     bool hidden = false;
-    bool ended = false;
 
     void Answer(BoxButton b) {
         for (BoxAction a : CommandActions(code, b, ctx)) {
@@ -169,10 +174,6 @@ struct BoxModel {
             case ReturnFromPlay:
                 hidden = true;
                 break;
-            case OrderlyExit:
-            case EndProgramWithoutWriting:
-                ended = true;
-                break;
             default:
                 break;
             }
@@ -184,7 +185,6 @@ struct BoxModel {
             Answer(*b);
         }
     }
-    void PageComplete() { ctx.state = State::UploadDone; }
     void Reactivate() {
         ctx.state = State::Asking;
         ctx.raiserMark = 0;
@@ -207,24 +207,12 @@ TEST(CommandTable, EveryCodeButtonAndContext) {
     }
 }
 
-TEST(CommandTable, UploadFlowsAppendTheGameOnce) {
-    // Offer accepted, Enter twice while waiting, then Close after "Done".
-    BoxModel offer{"F1;2B;NG4", AskingOnline};
-    offer.Answer(BoxButton::Yes);
-    EXPECT_EQ(offer.ctx.state, State::UploadOffered);
-    EXPECT_EQ(offer.appended, 0);
-    offer.Answer(BoxButton::Yes);
-    offer.Key(KeyEnter);
-    offer.Key(KeyEsc);
-    EXPECT_EQ(offer.uploads, 3);
-    EXPECT_FALSE(offer.hidden);
-    offer.PageComplete();
-    offer.Key(KeyEsc);
-    EXPECT_EQ(offer.appended, 1);
-    EXPECT_TRUE(offer.hidden);
-
-    // Play again: sent and appended at once; Esc while waiting, a re-activation
-    // that shows Yes and No again, both answers, then Close.
+// Play again while its upload runs: Esc and Enter while no button is shown,
+// and re-activations that show Yes and No again. The real box's tests cannot
+// step through these re-activations one by one; the game must still be
+// appended only once. (The offer, accepted or declined, goes through the real
+// box in the screen tests.)
+TEST(CommandTable, PlayAgainUploadAppendsTheGameOnce) {
     BoxModel again{"F4;PlayAgain", AskingOnline};
     again.Answer(BoxButton::Yes);
     again.Key(KeyEsc);
@@ -236,20 +224,12 @@ TEST(CommandTable, UploadFlowsAppendTheGameOnce) {
     EXPECT_EQ(again.appended, 1);
     EXPECT_EQ(again.uploads, 4);
     EXPECT_TRUE(again.hidden);
-
-    // Offer declined: appended, nothing sent, the program ends.
-    BoxModel declined{"terminate4", AskingOnline};
-    declined.Answer(BoxButton::Yes);
-    declined.Key(KeyEsc);
-    EXPECT_EQ(declined.appended, 1);
-    EXPECT_EQ(declined.uploads, 0);
-    EXPECT_TRUE(declined.ended);
 }
 
 TEST(CommandTable, ButtonsShownOnActivation) {
     const ButtonVisibility closeOnly{false, false, true};
     const ButtonVisibility yesNo{true, true, false};
-    for (const char* c : {"terminate0", "terminate1", "F1;1B", "F3", "NoNet"}) {
+    for (const char* c : {"terminate0", "terminate1", "F1;1B", "F3", "NoNet", "F5;1B"}) {
         EXPECT_EQ(ButtonsForCode(c), closeOnly) << c;
     }
     for (const char* c : {"terminate2", "terminate4", "F1;2B;NG", "F1;2B;HF", "F5;2B", "NewGame",
@@ -270,26 +250,61 @@ TEST(CommandTable, EnterAndEscape) {
     EXPECT_EQ(ButtonForKey('y', true), std::nullopt);
 }
 
-TEST(BoxTexts, ExactWindows1251Bytes) {
+namespace {
+
+// ASCII and the Cyrillic letters А-я (U+0410-U+044F) of UTF-8 text as
+// Windows-1251 bytes (0xC0-0xFF).
+Bytes Cp1251(std::string_view utf8) {
+    Bytes out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            continue;
+        }
+        const auto b2 = static_cast<unsigned char>(utf8[++i]);
+        const unsigned cp = ((b & 0x1Fu) << 6) | (b2 & 0x3Fu);
+        EXPECT_TRUE(cp >= 0x410 && cp <= 0x44F) << cp;
+        out.push_back(static_cast<char>(0xC0 + cp - 0x410));
+    }
+    return out;
+}
+
+} // namespace
+
+// Every text of every code in both languages, against the texts written out
+// in the test.
+TEST(BoxTexts, EveryTextInBothLanguages) {
+    for (const ShownBoxText& row : ShownBoxTexts) {
+        EXPECT_EQ(BoxTextBytes(row.text, Language::English), row.english)
+            << row.code << ": " << row.occasion;
+        EXPECT_EQ(BoxTextBytes(row.text, Language::Bulgarian), Cp1251(row.bulgarian))
+            << row.code << ": " << row.occasion;
+    }
+    // The conversion of the written-out texts itself, on one of them.
     EXPECT_EQ(BoxTextBytes(BoxText::MissingOptionsFile, Language::Bulgarian),
               "\xCB\xE8\xEF\xF1\xE2\xE0\xF9 \xF4\xE0\xE9\xEB \"Options.ini\"!");
-    EXPECT_EQ(BoxTextBytes(BoxText::UploadQuestion, Language::Bulgarian).substr(0, 9),
-              "\xC8\xF1\xEA\xE0\xF2\xE5 \xEB\xE8");
-    EXPECT_EQ(BoxTextBytes(BoxText::ProgressLostQuitGame, Language::English),
-              "Your prosgress will be lost!\nAre you sure you want to quit game?");
-    EXPECT_EQ(BoxTextBytes(BoxText::WordListMissing, Language::English),
-              "Missing file \"Words1.zunt\"!");
-    EXPECT_EQ(BoxTextBytes(BoxText::WordListMissing, Language::Bulgarian).substr(13),
-              "\"Words2.zunt\"!");
-    EXPECT_EQ(BoxTextBytes(BoxText::IllegalCharacter, Language::English),
-              "Illegal Character used! \nOnly letters, '-' and '  ' are allowed.");
-    for (BoxText t : {BoxText::PleaseWait, BoxText::Done}) {
-        EXPECT_EQ(BoxTextBytes(t, Language::Bulgarian), BoxTextBytes(t, Language::English));
-    }
-    // Every Bulgarian text is ASCII and Cyrillic letters only.
-    for (int i = 0; i <= static_cast<int>(BoxText::Done); ++i) {
-        for (unsigned char b : BoxTextBytes(static_cast<BoxText>(i), Language::Bulgarian)) {
-            EXPECT_TRUE(b < 0x80 || b >= 0xC0) << i;
-        }
-    }
+}
+
+// The notice of unreadable high-score lines, the count leading it, in the
+// singular and the plural.
+TEST(BoxTexts, UnreadHighScoreLines) {
+    const struct {
+        std::size_t count;
+        Language language;
+        Bytes text;
+    } cases[] = {
+        {3, Language::English,
+         "3 lines of the High Score file\ncould not be read.\nThey are not shown in the table."},
+        {1, Language::English,
+         "1 line of the High Score file\ncould not be read.\nIt is not shown in the table."},
+        {12, Language::Bulgarian,
+         "12" + Cp1251(" реда от файла на класацията\nне могат да бъдат прочетени.\nТе не са "
+                       "показани в таблицата.")},
+        {1, Language::Bulgarian,
+         "1" + Cp1251(" ред от файла на класацията\nне може да бъде прочетен.\nТой не е "
+                      "показан в таблицата.")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DamagedLinesText(c.count, c.language), c.text) << c.count;
 }

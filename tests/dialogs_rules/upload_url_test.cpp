@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string_view>
+
 using namespace zunt;
 
 TEST(UploadUrl, PercentEncodesEveryReservedByte) {
@@ -17,6 +20,28 @@ TEST(UploadUrl, PercentEncodesEveryReservedByte) {
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(PercentEncode(in), out) << out;
     }
+}
+
+// Every byte, one at a time and all in one name, against the rule: the 66
+// unreserved characters stay, every other byte is %XX in upper case.
+TEST(UploadUrl, EveryByteFollowsTheRule) {
+    constexpr std::string_view Unreserved =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+    Bytes all;
+    std::string allEncoded;
+    for (int b = 0; b < 256; ++b) {
+        const Bytes one(1, static_cast<char>(b));
+        std::string want = one;
+        if (Unreserved.find(one[0]) == std::string_view::npos) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", b);
+            want = buf;
+        }
+        EXPECT_EQ(PercentEncode(one), want) << "byte " << b;
+        all += one;
+        allEncoded += want;
+    }
+    EXPECT_EQ(PercentEncode(all), allEncoded);
 }
 
 TEST(UploadUrl, KeysInOrder) {

@@ -47,7 +47,7 @@ struct Running {
         h.create();
         h.start();
         MainMenu* menu = h.program().menu;
-        started = WaitActive(menu) || (menu->bringToFront(), WaitActive(menu));
+        started = WaitActive(menu);
     }
     AboutScreen& about() { return *h.program().about; }
     Program& p() { return h.program(); }

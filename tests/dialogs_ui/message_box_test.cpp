@@ -13,6 +13,7 @@
 #include "toolkit/picture_image.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 
 using namespace zunt;
 using namespace zunt::test;
@@ -34,9 +35,7 @@ struct Running {
     explicit Running(const char* language = "1") : h(DefaultOptions(language)) {
         h.create();
         h.start();
-        // The first window of a fresh desktop may miss its activation request.
-        started = WaitActive(h.program().menu) ||
-                  (h.program().menu->bringToFront(), WaitActive(h.program().menu));
+        started = WaitActive(h.program().menu);
     }
     Program& p() { return h.program(); }
     MessageBox& box() { return *h.program().box; }
@@ -227,11 +226,11 @@ private slots:
         QVERIFY(r.raise("terminate4", r.p().end, {r.p().end}, RaisedByEnd));
         r.key(Qt::Key_Return);
         QCOMPARE(r.box().state(), MessageBoxState::UploadOffered);
-        r.p().end->bringToFront();
+        PlayerActivates(r.p().end);
         QTRY_COMPARE(r.box().state(), MessageBoxState::Asking);
         QCOMPARE(r.box().background->tag, 0);
-        r.box().bringToFront();
-        QVERIFY(WaitActive(&r.box()));
+        PlayerActivates(&r.box());
+        ZUNT_VERIFY_ACTIVE(&r.box());
         r.key(Qt::Key_Escape);
         QTRY_VERIFY(!r.box().isVisible());
         QVERIFY(r.p().end->isVisible());
@@ -269,8 +268,10 @@ private slots:
         Running r;
         QVERIFY(r.started);
         QVERIFY(r.raise("terminate2", r.p().play, {r.p().play}, RaisedByPlay));
+        QSignalSpy activations(&r.box(), &ui::BorderlessForm::activated);
         r.box().RaiseMessageBox("no net", "NoNet", r.p().menu, 150, 150, {r.p().menu});
-        QTest::qWait(100);
+        XRoundTrip();
+        QCOMPARE(activations.count(), 0);
         QCOMPARE(r.box().code(), std::string("NoNet"));
         QVERIFY(Up(r.box().yesImage) && Up(r.box().noImage));
         QVERIFY(!Up(r.box().closeImage));

@@ -32,7 +32,7 @@ struct Opened {
         h.create();
         h.start();
         MainMenu* menu = h.program().menu;
-        ok = WaitActive(menu) || (menu->bringToFront(), WaitActive(menu));
+        ok = WaitActive(menu);
         if (!ok)
             return;
         form().Open(menu);
@@ -61,8 +61,8 @@ private slots:
         QVERIFY(o.ok);
         QCOMPARE(o.form().pos(), o.p().menu->pos() + QPoint(100, 100));
         o.form().move(40, 30);
-        o.p().menu->bringToFront();
-        QVERIFY(WaitActive(o.p().menu));
+        PlayerActivates(o.p().menu);
+        ZUNT_VERIFY_ACTIVE(o.p().menu);
         o.form().Open(o.p().menu);
         QVERIFY(WaitActive(&o.form()));
         QCOMPARE(o.form().pos(), QPoint(40, 30));
@@ -93,8 +93,8 @@ private slots:
         // saved language again.
         o.p().highScores->showActive();
         QVERIFY(WaitActive(o.p().highScores));
-        o.form().bringToFront();
-        QVERIFY(WaitActive(&o.form()));
+        PlayerActivates(&o.form());
+        ZUNT_VERIFY_ACTIVE(&o.form());
         QCOMPARE(o.form().titleLabel->text(), QStringLiteral("Options"));
         QCOMPARE(o.form().hideRepeatsNoMistakeLabel->text(),
                  QStringLiteral("Don't show them, but don't count as mistake"));
@@ -239,9 +239,7 @@ private slots:
             QTRY_VERIFY(!o.form().isVisible());
             QCOMPARE(o.h.read("Options.ini"), before);
             // The main menu's next activation brings the saved values back.
-            if (!WaitActive(o.p().menu, 1000))
-                o.p().menu->bringToFront();
-            QVERIFY(WaitActive(o.p().menu));
+            ZUNT_VERIFY_ACTIVE(o.p().menu);
             QTRY_VERIFY(o.form().showRepeatsBox->isChecked());
             QCOMPARE(o.form().passwordCharField->text(), QStringLiteral("*"));
         }

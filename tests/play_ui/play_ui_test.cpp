@@ -1,6 +1,7 @@
 // The play screen with its keyboards, clock, menus and leave questions, and
 // the end-of-round screen with its scoring, next-word draw and high-score
 // append, driven the way the main menu hands a game over.
+#include "support/box_texts.h"
 #include "support/ui_harness.h"
 
 #include "app/main_menu.h"
@@ -31,23 +32,9 @@ QString Cp(const char* bytes) {
     return ui::FromCp1251(bytes);
 }
 
-// Waits until the window is the active one. The window manager may let an
-// activation request pass unheard (a request while no window of ours has the
-// focus yet, or one sent in the same moment as another window's), so the
-// request is repeated now and then.
+// Waits for the program's own activation of a window; never asks for it.
 bool Active(QWidget* w) {
-    for (int k = 0; k < 20; ++k) {
-        if (QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 250))
-            return true;
-        if (!w->isVisible())
-            continue;
-        w->raise();
-        w->activateWindow();
-    }
-    QWidget* a = QApplication::activeWindow();
-    qWarning("not active: %s (active: %s, minimised %d)", qPrintable(w->objectName()),
-             a ? qPrintable(a->objectName()) : "none", int(w->isMinimized()));
-    return false;
+    return WaitActive(w);
 }
 
 bool SamePicture(const QPixmap& a, const QPixmap& b) {
@@ -116,11 +103,12 @@ public:
         return Active(p->end);
     }
 
-    // The box was answered elsewhere: hide it and give the raiser back.
-    void dismissBox(QWidget* raiser) const {
-        p->box->hide();
-        raiser->setEnabled(true);
-        static_cast<ui::BorderlessForm*>(raiser)->bringToFront();
+    // No to the box's question: the raiser is back, enabled.
+    bool answerNo() const {
+        if (!Active(p->box))
+            return false;
+        QTest::keyClick(p->box->keyCatcher, Qt::Key_Escape);
+        return !p->box->isVisible();
     }
 
     Harness h;
@@ -308,15 +296,16 @@ private slots:
         MessageBox& box = *g.p->box;
         QTRY_VERIFY(box.isVisible());
         QCOMPARE(QString::fromStdString(box.code()), code);
-        QCOMPARE(box.text(), BoxTextBytes(BoxText::ProgressLostExit, Language::Bulgarian));
+        QCOMPARE(box.textLabel->text(), QString::fromUtf8(ShownText(code.toStdString()).bulgarian));
         QCOMPARE(box.background->tag, RaisedByPlay);
         QTRY_COMPARE(box.pos(), s.pos() + QPoint(150, 150));
         QVERIFY(!s.isEnabled());
         QCOMPARE(g.p->round.TriedCount, 4); // Escape entered no letter
 
-        // Back from the question: the round stands as it was.
-        g.dismissBox(&s);
+        // No to the question: the round stands as it was.
+        QVERIFY(g.answerNo());
         QVERIFY(Active(&s));
+        QVERIFY(s.isEnabled());
         QCOMPARE(g.pattern(), before);
         QCOMPARE(g.p->round.Mistakes, 1);
         QVERIFY(!g.key(0xCE)->isEnabled());
@@ -349,7 +338,7 @@ private slots:
         QTRY_VERIFY(g.p->about->isVisible());
         QTRY_COMPARE(g.p->about->pos(), s.pos() + QPoint(120, 80));
         QVERIFY(Active(g.p->about));
-        g.p->about->hide();
+        Click(g.p->about->closeImage);
         QVERIFY(Active(&s));
         QCOMPARE(g.pattern(), before);
         QCOMPARE(g.p->round.TriedCount, 4);
@@ -474,18 +463,20 @@ private slots:
         QCOMPARE(g.p->session.Points, 40.0f);
         QCOMPARE(g.p->round.Outcome, Outcome::GameWon);
 
-        // Play Again after a complete game offers the upload.
+        // The completion stays on screen when the focus comes back.
         QTest::keyClick(e.keyCatcher, Qt::Key_Return);
         QVERIFY(!g.p->box->isVisible());
-        Click(e.playAgainImage);
-        QTRY_VERIFY(g.p->box->isVisible());
-        QCOMPARE(g.p->box->code(), std::string("F4;PlayAgain"));
-        // The completion stays on screen when the focus comes back.
-        g.dismissBox(&e);
+        Click(e.closeImage);
+        QVERIFY(g.answerNo());
         QVERIFY(Active(&e));
         QVERIFY(e.completionLabel->isVisible());
         QVERIFY(!e.nextImage->isVisible());
         QCOMPARE(g.p->session.Points, 40.0f);
+
+        // Play Again after a complete game offers the upload.
+        Click(e.playAgainImage);
+        QTRY_VERIFY(g.p->box->isVisible());
+        QCOMPARE(g.p->box->code(), std::string("F4;PlayAgain"));
     }
 
     // The points of a won word are added once, however often the end screen
@@ -506,14 +497,14 @@ private slots:
             Click(e.closeImage); // the quit question takes the focus...
             QTRY_VERIFY(g.p->box->isVisible());
             QCOMPARE(g.p->box->code(), std::string("terminate4"));
-            g.dismissBox(&e); // ...and gives it back
+            QVERIFY(g.answerNo()); // ...and gives it back
             QVERIFY(Active(&e));
             QVERIFY(e.nextImage->isVisible());
         }
-        g.p->about->showActive(); // another screen has the focus for a while
+        Press(e.moreHead, QPoint(5, 5)); // another screen has the focus for a while
+        Click(e.aboutItem);
         QVERIFY(Active(g.p->about));
-        g.p->about->hide();
-        e.bringToFront();
+        Click(g.p->about->closeImage);
         QVERIFY(Active(&e));
         QCOMPARE(g.p->session.Points, 15.0f);
 
@@ -562,6 +553,32 @@ private slots:
         }
     }
 
+    // Next on a list line of more than 38 digits raises the damaged-list
+    // notice instead of playing a word of megabytes; Close leaves the end
+    // screen as it was.
+    void overLongNextWordIsRefused() {
+        Game g;
+        QVERIFY(g.start());
+        g.p->session = GameSession{"Tester", 0.0f, 0.0f};
+        g.p->WordList.assign(5, Bytes(1 << 20, '0'));
+        g.p->RemainingWords = 4;
+        QVERIFY(g.play("cat"));
+        QVERIFY(g.guessAll("cat"));
+        EndScreen& e = g.end();
+        Click(e.nextImage);
+        MessageBox& box = *g.p->box;
+        QTRY_VERIFY(box.isVisible());
+        QCOMPARE(box.code(), std::string("F1;1B"));
+        QCOMPARE(box.text(), Bytes("The word list \"Words1.zunt\" is damaged!"));
+        QVERIFY(e.isVisible());
+        QVERIFY(!g.play().isVisible());
+        QCOMPARE(g.p->RemainingWords, 4);
+        Click(box.closeImage);
+        QTRY_VERIFY(!box.isVisible());
+        QVERIFY(e.isVisible() && e.isEnabled());
+        QVERIFY(e.nextImage->isVisible());
+    }
+
     void endMessages_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("code");
@@ -599,12 +616,59 @@ private slots:
         MessageBox& box = *g.p->box;
         QTRY_VERIFY(box.isVisible());
         QCOMPARE(QString::fromStdString(box.code()), code);
-        const BoxText text =
-            how == "close" || how == "esc" ? BoxText::QuitQuestion : BoxText::ProgressLostQuitGame;
-        QCOMPARE(box.text(), BoxTextBytes(text, Language::Bulgarian));
+        QCOMPARE(box.textLabel->text(), QString::fromUtf8(ShownText(code.toStdString()).bulgarian));
         QCOMPARE(box.background->tag, RaisedByEnd);
         QTRY_COMPARE(box.pos(), e.pos() + QPoint(150, 150));
         QVERIFY(!e.isEnabled());
+    }
+
+    void questionTexts_data() {
+        QTest::addColumn<bool>("bulgarian");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("code");
+        const std::pair<const char*, const char*> ways[] = {
+            {"play close", "terminate2"},       {"play new game", "F1;2B;NG"},
+            {"play hang a friend", "F1;2B;HF"}, {"end close", "terminate4"},
+            {"end new game", "F1;2B;NG4"},      {"end hang a friend", "F1;2B;HF4"},
+            {"end again", "NewGame"},           {"end lost", "F4;PlayAgain"},
+        };
+        for (bool bg : {false, true})
+            for (const auto& [how, code] : ways)
+                QTest::addRow("%s, %s", how, bg ? "Bulgarian" : "English") << bg << how << code;
+    }
+
+    // Every question of the play and end screens, as the player reads it.
+    void questionTexts() {
+        QFETCH(bool, bulgarian);
+        QFETCH(QString, how);
+        QFETCH(QString, code);
+        Game g(bulgarian ? "2" : "1");
+        QVERIFY(g.start());
+        g.p->session = GameSession{"Tester", 0.0f, 0.0f};
+        QVERIFY(g.play(bulgarian ? "\xEA\xEE\xF2\xEA\xE0" : "gallows")); // котка
+        ui::BorderlessForm* raiser = g.p->play;
+        if (how == "end lost") {
+            g.type(bulgarian ? "\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEB" : "bcdefhijkm");
+            QVERIFY(Active(g.p->end));
+            raiser = g.p->end;
+        } else if (how.startsWith("end")) {
+            QVERIFY(g.guessAll(bulgarian ? "\xEE\xF2" : "alow"));
+            raiser = g.p->end;
+        }
+        if (how.endsWith("close")) {
+            Click(Child<QWidget>(raiser, "closeImage"));
+        } else if (how.endsWith("new game") || how.endsWith("hang a friend")) {
+            Press(Child<QWidget>(raiser, "fileHead"), QPoint(5, 5));
+            Click(Child<QWidget>(raiser,
+                                 how.endsWith("new game") ? "newGameItem" : "hangFriendItem"));
+        } else {
+            Click(g.end().playAgainImage);
+        }
+        MessageBox& box = *g.p->box;
+        QVERIFY(Active(&box));
+        QCOMPARE(QString::fromStdString(box.code()), code);
+        const ShownBoxText& row = ShownText(code.toStdString());
+        QCOMPARE(box.textLabel->text(), QString::fromUtf8(InLanguage(row, bulgarian)));
     }
 
     // A two-player round: no Next, no points, Play Again back to the main

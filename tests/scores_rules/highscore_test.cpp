@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -278,4 +279,161 @@ TEST_F(HighScoreFiles, EraseRemovesOnlyTheLanguagesFile) {
     EXPECT_TRUE(fs::exists(File(Language::English)));
     EXPECT_TRUE(EraseHighScores(folder, Language::Bulgarian)); // missing: nothing happens
     EXPECT_EQ(LoadHighScores(folder, Language::Bulgarian).Status, LoadStatus::Missing);
+}
+
+TEST_F(HighScoreFiles, ReadableLoadLeavesDamagedLinesOut) {
+    const Bytes a = ScrambleLine("10$^$10^*^01$^$a");
+    const Bytes b = ScrambleLine("09$^$09^*^01$^$b");
+    const Bytes c = ScrambleLine("08$^$08^*^01$^$c");
+    struct Case {
+        const char* what;
+        Bytes text;
+        std::size_t lines, damaged;
+        std::vector<Bytes> names;
+    };
+    const Case cases[] = {
+        {"a pair that is not hexadecimal",
+         a + "\r\n" + b.substr(0, 10) + "ZZ" + b.substr(12) + "\r\n" + c + "\r\n",
+         3,
+         1,
+         {"a", "c"}},
+        {"a bad digit just before the break",
+         c + "\r\n" + a.substr(0, a.size() - 1) + "G\r\n",
+         2,
+         1,
+         {"c"}},
+        {"an odd number of digits", b + "\r\n" + a + "7\r\n" + c + "\r\n", 3, 1, {"b", "c"}},
+        {"a torn last line", a + "\r\n" + b + "\r\n" + c.substr(0, 17), 3, 1, {"a", "b"}},
+        {"nothing readable", "ZZ\r\n" + a.substr(1) + "\r\n", 2, 2, {}},
+    };
+    for (const Case& k : cases) {
+        WriteRaw(Language::English, k.text);
+        const HighScoreTable t = LoadReadableHighScores(folder, Language::English);
+        EXPECT_EQ(t.Status, LoadStatus::Loaded) << k.what;
+        EXPECT_TRUE(t.Present) << k.what;
+        EXPECT_EQ(t.LineCount, k.lines) << k.what;
+        EXPECT_EQ(t.DamagedLines, k.damaged) << k.what;
+        std::vector<Bytes> names;
+        for (const HighScoreEntry& e : t.Entries)
+            names.push_back(e.Name);
+        EXPECT_EQ(names, k.names) << k.what;
+        EXPECT_EQ(Contents(Language::English), k.text) << k.what;
+        // The strict load still refuses the file.
+        EXPECT_EQ(LoadHighScores(folder, Language::English).Status, LoadStatus::ConversionError)
+            << k.what;
+    }
+
+    // An append after a damaged line is read with the others.
+    WriteRaw(Language::English, "ZZ\r\n" + a + "\r\n");
+    ASSERT_EQ(AppendHighScore(folder, Language::English, Session(25, 2, "new")).Status,
+              AppendStatus::Written);
+    const HighScoreTable t = LoadReadableHighScores(folder, Language::English);
+    EXPECT_EQ(t.DamagedLines, 1u);
+    ASSERT_EQ(t.Entries.size(), 2u);
+    EXPECT_EQ(t.Entries[0].Name, "new");
+}
+
+// A file far larger than one read, with every kind of line break, damaged
+// lines here and there and one line longer than the reader's buffer: the
+// table is the one built from the whole file split into lines at once.
+TEST_F(HighScoreFiles, LargeFileGivesTheTableOfTheWholeText) {
+    std::mt19937 rng(11);
+    const Bytes alphabet = "0123456789.$^*\xC0\xE0\xFF a";
+    const char* const breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
+    Bytes text;
+    for (int i = 0; i < 12000; ++i) {
+        Bytes plain = rng() % 2 ? "1" : "0";
+        const int len = static_cast<int>(rng() % 90);
+        for (int j = 0; j < len; ++j)
+            plain += alphabet[rng() % alphabet.size()];
+        if (i == 5000)
+            plain.assign(400'000, '\x99'); // greater than every other line
+        Bytes line = ScrambleLine(plain);
+        const unsigned damage = rng() % 40;
+        if (damage == 0 && !line.empty())
+            line[rng() % line.size()] = 'x';
+        else if (damage == 1)
+            line += '5';
+        text += line + breaks[rng() % 4];
+    }
+    text += ScrambleLine("0") + "3"; // a torn last line
+    WriteRaw(Language::English, text);
+
+    std::vector<Bytes> readable;
+    std::size_t damaged = 0;
+    const std::vector<Bytes> lines = SplitLines(text);
+    for (const Bytes& line : lines) {
+        try {
+            readable.push_back(UnscrambleLine(line));
+        } catch (const ConversionError&) {
+            ++damaged;
+        }
+    }
+    ASSERT_GT(damaged, 100u);
+    std::sort(readable.begin(), readable.end(), [](const Bytes& x, const Bytes& y) {
+        return std::lexicographical_compare(
+            y.begin(), y.end(), x.begin(), x.end(), [](char p, char q) {
+                return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+            });
+    });
+
+    const HighScoreTable t = LoadReadableHighScores(folder, Language::English);
+    ASSERT_EQ(t.Status, LoadStatus::Loaded);
+    EXPECT_EQ(t.LineCount, lines.size());
+    EXPECT_EQ(t.DamagedLines, damaged);
+    ASSERT_EQ(t.Entries.size(), 15u);
+    EXPECT_EQ(t.Entries[0].CoefficientText.size(), 400'000u);
+    for (std::size_t i = 0; i < 15; ++i)
+        EXPECT_EQ(t.Entries[i], SplitEntry(readable[i])) << i;
+}
+
+// The same lines behind 0 to 61 empty lines: wherever the file is cut into
+// reads, a CR LF pair or a pair of digits that straddles a cut reads as one.
+TEST_F(HighScoreFiles, LinesCutBetweenReadsReadWhole) {
+    Bytes body;
+    std::vector<Bytes> plain;
+    for (int i = 0; i < 5000; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%05d", i);
+        plain.push_back("10$^$" + std::to_string(10 + i % 89) + "^*^01$^$n" + name);
+        plain.back().resize(30, 'x');
+        body += ScrambleLine(plain.back()) + "\r\n"; // 62 bytes a line
+    }
+    const std::vector<Bytes> order = [&] {
+        std::vector<Bytes> sorted = plain;
+        std::sort(sorted.rbegin(), sorted.rend());
+        return sorted;
+    }();
+    for (std::size_t pad = 0; pad < 62; ++pad) {
+        WriteRaw(Language::English, Bytes(pad, '\n') + body);
+        const HighScoreTable t = LoadReadableHighScores(folder, Language::English);
+        ASSERT_EQ(t.LineCount, 5000 + pad) << pad;
+        ASSERT_EQ(t.DamagedLines, 0u) << pad;
+        ASSERT_EQ(t.Entries.size(), 15u) << pad;
+        for (std::size_t i = 0; i < 15; ++i)
+            ASSERT_EQ(t.Entries[i], SplitEntry(order[i])) << pad << " " << i;
+    }
+}
+
+TEST(HighScoreLine, ShownCoefficients) {
+    const std::pair<Bytes, Bytes> cases[] = {
+        {"08.33329963684082", "08.3333"},
+        {"15.3999996185303", "15.4"},
+        {"16.6667003631592", "16.6667"},
+        {"14.3570995330811", "14.3571"},
+        {"09.5", "09.5"},
+        {"20", "20"},
+        {"00", "00"},
+        {"09,99999", "10"},
+        {"99.99995", "100"},
+        {"07.00004", "07"},
+        {"12,34567", "12,3457"},
+        {"", ""},
+        {"12.5.1", "12.5.1"},
+        {"no number", "no number"},
+        {"1^*^0", "1^*^0"},
+        {"12.", "12."},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(ShownCoefficient(text), shown) << text;
 }

@@ -58,7 +58,26 @@ TEST(DrawNextWord, IndexWalk) {
     const Case cases[] = {
         {100, 172, 10}, // folds to 1+7+2
         {5, 14, 4},     // folds to 5, which is not below 5: the last line
-        {100, 57, 57},  {12, 23, 5}, {3, 172, 1}, {1, 99, 0}, {11, 10, 10},
+        {100, 57, 57},
+        {12, 23, 5},
+        {3, 172, 1},
+        {1, 99, 0},
+        {11, 10, 10},
+        // The seed one below, equal to and one above RemainingWords: the
+        // line at RemainingWords is never drawn.
+        {4, 3, 3},
+        {4, 4, 3},
+        {4, 5, 3}, // below ten: the last line
+        {12, 11, 11},
+        {12, 12, 3},
+        {12, 13, 4}, // from ten on: the digit sum
+        {10, 9, 9},
+        {10, 10, 1},
+        {10, 11, 2}, //
+        {1, 0, 0},
+        {1, 1, 0},
+        {1, 2, 0},   //
+        {10, 19, 1}, // folds to 10, which folds again
     };
     for (const Case& c : cases) {
         std::vector<Bytes> list = WordLines(c.remaining + 1);
@@ -151,13 +170,62 @@ TEST(DrawNextWord, UnscrambledBlankWordIsRetried) {
     EXPECT_EQ(remaining, 1);
 }
 
-TEST(DrawNextWord, ConversionErrorLeavesTheListUnchanged) {
-    std::vector<Bytes> list = {ScrambleLine("A"), "QZ", ScrambleLine("C")};
+// A line that is not hexadecimal text, or longer than the 38 digits of a
+// 19-letter word (a list line of megabytes once stalled the game), is not
+// drawn; the list and the count stay as they were.
+TEST(DrawNextWord, DamagedLineLeavesTheListUnchanged) {
+    struct Case {
+        const char* what;
+        Bytes line;
+        DrawStatus status;
+    };
+    const Case cases[] = {
+        {"not hexadecimal", "QZ", DrawStatus::ConversionError},
+        {"20 letters", ScrambleLine(Bytes(20, 'L')), DrawStatus::TooLong},
+        {"a megabyte", Bytes(1 << 20, '0'), DrawStatus::TooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bytes> list = {ScrambleLine("A"), c.line, ScrambleLine("C")};
+        std::int32_t remaining = 2;
+        const std::vector<Bytes> before = list;
+        const DrawResult r = DrawNextWord(list, remaining, 1);
+        EXPECT_EQ(r.Status, c.status);
+        EXPECT_FALSE(r.Error.empty());
+        EXPECT_TRUE(r.PendingWord.empty());
+        EXPECT_EQ(remaining, 2);
+        EXPECT_TRUE(list == before);
+    }
+    // 19 letters, the longest word, are drawn.
+    std::vector<Bytes> list = {ScrambleLine("A"), ScrambleLine(Bytes(19, 'L')), ScrambleLine("C")};
     std::int32_t remaining = 2;
-    const std::vector<Bytes> before = list;
-    const DrawResult r = DrawNextWord(list, remaining, 1);
-    EXPECT_EQ(r.Status, DrawStatus::ConversionError);
-    EXPECT_FALSE(r.Error.empty());
-    EXPECT_EQ(remaining, 2);
-    EXPECT_EQ(list, before);
+    EXPECT_EQ(DrawNextWord(list, remaining, 1).PendingWord, Bytes(19, 'L'));
+}
+
+// When the walk down from the seed's line steps back past line 0, a word
+// that stands higher up in the undrawn part is drawn before the game is
+// declared complete.
+TEST(DrawNextWord, WordAboveTheSeedIsDrawnBeforeTheGameEnds) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> list;
+        std::int32_t remaining;
+        int seed;
+        Bytes word;
+    };
+    const Case cases[] = {
+        {"empty lines around the word", Lines({"", "", "HELLO", "", ""}), 4, 10, "HELLO"},
+        {"drawn lines around the word", Lines({" ", "A", " "}), 3, 0, "A"},
+        {"the last undrawn line", Lines({" ", " ", "Z", "Q"}), 3, 1, "Z"},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        const DrawResult r = DrawNextWord(c.list, c.remaining, c.seed);
+        ASSERT_EQ(r.Status, DrawStatus::Ok);
+        EXPECT_EQ(r.PendingWord, c.word);
+        // The word has left the undrawn part.
+        for (std::int32_t k = 0; k < c.remaining; ++k)
+            EXPECT_NE(c.list[static_cast<std::size_t>(k)], ScrambleLine(c.word)) << k;
+        EXPECT_EQ(DrawNextWord(c.list, c.remaining, c.seed).Status, DrawStatus::GameOver);
+    }
 }

@@ -1,5 +1,6 @@
 // The main menu's creation step, its activation (settings applied every
 // time), its notices, its window chrome and the start of a game.
+#include "support/box_texts.h"
 #include "support/ui_harness.h"
 
 #include "app/main_menu.h"
@@ -21,7 +22,7 @@ using namespace zunt::test;
 
 namespace {
 
-const QString Unsolvable = QStringLiteral("Unsolvable problem with file \"Options.ini\"!");
+const QString Unsolvable = QString::fromUtf8(ShownText("terminate1").english);
 
 std::string Lines(const std::vector<std::string>& l) {
     std::string s;
@@ -72,7 +73,12 @@ private slots:
         p.menu->move(10, 10);
         h.start();
         QTRY_VERIFY(p.menu->isVisible());
-        QTest::qWait(200);
+        if (!notice) {
+            // The activation has run to its end when the menu stands at its
+            // place; only then can it be said that no notice came.
+            ZUNT_VERIFY_ACTIVE(p.menu);
+            QTRY_COMPARE(p.menu->pos(), QPoint(150, 100));
+        }
         if (notice) {
             QTRY_VERIFY(p.box->isVisible());
             QCOMPARE(p.box->textLabel->text(), Unsolvable);
@@ -84,7 +90,7 @@ private slots:
         if (placed)
             QTRY_COMPARE(p.menu->pos(), QPoint(150, 100));
         else
-            QCOMPARE(p.menu->pos(), QPoint(10, 10));
+            QTRY_COMPARE(p.menu->pos(), QPoint(10, 10));
     }
 
     void closeOfTheUnusableNoticeEndsInOrder() {
@@ -107,7 +113,7 @@ private slots:
         Program& p = h.create();
         h.start();
         QTRY_VERIFY(p.box->isVisible());
-        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Missing file \"Options.ini\"!"));
+        QCOMPARE(p.box->textLabel->text(), QString::fromUtf8(ShownText("terminate0").english));
         QCOMPARE(p.box->pos(), QPoint(300, 250));
         QVERIFY(WaitActive(p.box));
         QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
@@ -184,26 +190,22 @@ private slots:
         QTRY_COMPARE(p.menu->pos(), start + QPoint(40, 30));
     }
 
-    void trayImageNeverStrandsTheWindow() {
+    // On a desktop without a notification area (the tray itself is the tray
+    // test's, on a desktop that has one) the tray image minimises the menu to
+    // the taskbar instead of hiding it where nobody could bring it back.
+    void trayImageWithoutANotificationAreaMinimises() {
+        QVERIFY(!ui::TrayIcon::Available());
         Harness h;
         Program& p = h.create();
         h.start();
-        QVERIFY(WaitActive(p.menu));
+        ZUNT_VERIFY_ACTIVE(p.menu);
         const QPoint place = p.menu->pos();
         Click(p.menu->trayImage);
-        if (ui::TrayIcon::Available()) {
-            QTRY_VERIFY(!p.menu->isVisible());
-            QVERIFY(p.menu->trayIcon->isShown());
-        } else {
-            // Without a notification area the menu goes to the taskbar instead.
-            QTRY_VERIFY(p.menu->isMinimized());
-            p.menu->showNormal();
-            p.menu->trayIcon->show();
-            p.menu->hide();
-        }
-        emit p.menu->trayIcon->restoreRequested(); // a double click on the icon
-        QTRY_VERIFY(p.menu->isVisible());
+        QTRY_VERIFY(p.menu->isMinimized());
         QVERIFY(!p.menu->trayIcon->isShown());
+        // The taskbar brings it back.
+        p.menu->showNormal();
+        QTRY_VERIFY(p.menu->isVisible() && !p.menu->isMinimized());
         QTRY_COMPARE(p.menu->pos(), place);
     }
 
@@ -239,8 +241,14 @@ private slots:
         QCOMPARE(p.session.PlayerName, Bytes("Ann"));
     }
 
+    void nameWithTheDelimiterIsRefused_data() {
+        QTest::addColumn<bool>("bulgarian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Bulgarian") << true;
+    }
     void nameWithTheDelimiterIsRefused() {
-        Harness h;
+        QFETCH(bool, bulgarian);
+        Harness h(DefaultOptions(bulgarian ? "2" : "1"));
         h.writeWords("Words1.zunt", {"apple"});
         Program& p = h.create();
         h.start();
@@ -251,7 +259,9 @@ private slots:
         p.menu->entryField->setText("a$^$b");
         Click(p.menu->enterImage);
         QTRY_VERIFY(p.box->isVisible());
-        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Illegal usage of string \"$^$\"!"));
+        QCOMPARE(p.box->textLabel->text(),
+                 QString::fromUtf8(
+                     InLanguage(ShownText("F1;1B", "the player name holds $^$"), bulgarian)));
         QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
     }
 
@@ -293,9 +303,11 @@ private slots:
             QCOMPARE(p.entryMode, EntryMode::SecretWord);
         } else {
             QTRY_VERIFY(p.box->isVisible());
-            QVERIFY(p.box->textLabel->text().startsWith(
-                language == "1" ? QStringLiteral("Illegal Character used!")
-                                : QString::fromUtf8("Използван е непозволен символ!")));
+            QCOMPARE(
+                p.box->textLabel->text(),
+                QString::fromUtf8(InLanguage(
+                    ShownText("F1;1B", "the secret word holds a character outside the alphabet"),
+                    language == "2")));
             QVERIFY(!p.play->isVisible());
         }
     }
@@ -358,14 +370,21 @@ private slots:
         p.menu->showActive();
         QVERIFY(WaitActive(p.menu));
         p.menu->entryField->setText("abc");
-        p.menu->onEnterClicked();
-        QTest::qWait(100);
+        p.menu->onEnterClicked(); // the hand-over would show the play screen within the call
         QVERIFY(!p.play->isVisible());
         QVERIFY(p.menu->isVisible());
     }
 
+    void missingWordListIsReported_data() {
+        QTest::addColumn<bool>("bulgarian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Bulgarian") << true;
+    }
     void missingWordListIsReported() {
-        Harness h;
+        QFETCH(bool, bulgarian);
+        Harness h(DefaultOptions(bulgarian ? "2" : "1"));
+        // The other language's list is there; it is not the one asked for.
+        h.writeWords(bulgarian ? "Words1.zunt" : "Words2.zunt", {"cat"});
         Program& p = h.create();
         h.start();
         QVERIFY(WaitActive(p.menu));
@@ -373,7 +392,9 @@ private slots:
         p.session.PlayerName = "Ann";
         Click(p.menu->newGameImage);
         QTRY_VERIFY(p.box->isVisible());
-        QCOMPARE(p.box->textLabel->text(), QStringLiteral("Missing file \"Words1.zunt\"!"));
+        QCOMPARE(p.box->textLabel->text(),
+                 QString::fromUtf8(
+                     InLanguage(ShownText("F1;1B", "the word list is missing"), bulgarian)));
         QCOMPARE(p.session.Points, 0.0f);
     }
 

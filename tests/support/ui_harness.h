@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -118,9 +119,55 @@ inline void TypeText(QWidget* w, const QString& text) {
     }
 }
 
-// Waits until the window is the desktop's active window.
+inline QString WindowName(const QWidget* w) {
+    if (!w)
+        return QStringLiteral("none");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+}
+
+// Which window has the focus instead of the one a test waits for.
+inline QString FocusReport(const QWidget* wanted) {
+    return QStringLiteral("%1 did not become active (visible %2, enabled %3, minimised %4); "
+                          "the active window is %5")
+        .arg(WindowName(wanted))
+        .arg(int(wanted && wanted->isVisible()))
+        .arg(int(wanted && wanted->isEnabled()))
+        .arg(int(wanted && wanted->isMinimized()))
+        .arg(QApplication::activeWindow() ? WindowName(QApplication::activeWindow())
+                                          : QStringLiteral("none of the program's"));
+}
+
+// Waits until the program has made the window the desktop's active window.
+// It never asks for the activation itself: a screen that the program shows
+// without activating it fails here, as the player's keys would go nowhere.
+// On a timeout it reports which window has the focus.
 inline bool WaitActive(QWidget* window, int ms = 15000) {
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, ms);
+    if (QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, ms))
+        return true;
+    qWarning("%s", qPrintable(FocusReport(window)));
+    return false;
+}
+#define ZUNT_VERIFY_ACTIVE(window)                                                                 \
+    QVERIFY2(::zunt::test::WaitActive(window), qPrintable(::zunt::test::FocusReport(window)))
+
+// Waits until the X server has handled everything the program asked of it so
+// far and the answers are in: a condition to wait for before saying that an
+// event (an activation, a move) did not come.
+inline void XRoundTrip() {
+    QCoreApplication::processEvents(); // sends the program's requests
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    xprop.waitForFinished(5000);
+    QCoreApplication::processEvents(); // takes what came back meanwhile
+}
+
+// The player activates a window of the program, as a click on it in the
+// window manager does (the program does not ask for it here).
+inline void PlayerActivates(QWidget* window) {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QString::number(window->winId())});
 }
 
 } // namespace zunt::test

@@ -187,6 +187,8 @@ TEST_F(WordsTool, HighScoreLineWithSeparatorsAndCyrillicNameDecodes) {
     EXPECT_EQ(r.out, expected);
 }
 
+// A bad line among good ones: every readable line is still printed, the bad
+// one is named by its number, and the exit status says something was wrong.
 TEST_F(WordsTool, DecodeNamesTheLineItCannotRead) {
     const struct {
         const char* name;
@@ -198,12 +200,19 @@ TEST_F(WordsTool, DecodeNamesTheLineItCannotRead) {
         {"line break inside", zunt::ScrambleLine("ab\ncd")},
     };
     for (const auto& c : cases) {
-        const std::string text = Scrambled("good") + "\r\n" + c.line + "\r\n";
+        const std::string text = Scrambled("good") + "\r\n" + c.line + "\r\n" + Scrambled("fine");
         const auto r = Run({"decode"}, text);
-        EXPECT_NE(r.status, 0) << c.name;
-        EXPECT_TRUE(r.out.empty()) << c.name << ": partial output";
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.out, "good\nfine\n") << c.name;
         EXPECT_NE(r.err.find("<stdin>:2:"), std::string::npos) << c.name << ": " << r.err;
     }
+    // Each bad line is reported, also into an output file.
+    const auto list = Write("list", "41GG\r\n" + Scrambled("good") + "\r\n0\r\n");
+    const auto r = Run({"decode", "-o", Path("plain").string(), list.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadFile(Path("plain")), "good\n");
+    EXPECT_NE(r.err.find(list.string() + ":1:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(list.string() + ":3:"), std::string::npos) << r.err;
 }
 
 TEST_F(WordsTool, CheckNamesEachBadLineByNumber) {
