@@ -112,6 +112,7 @@ void WebView::attachEngine() {
             carrier_ = new Carrier(screen_, area_->objectName());
         backend_.reset(g_factory(carrier_));
         backend_->onLoadEnded = [this](bool ok, const QString& url) {
+            loadedUrl_ = backend_->currentUrl();
             if (!ok)
                 emit navigateError(url);
             emit downloadComplete();
@@ -177,7 +178,10 @@ void WebView::navigate(const QString& url) {
 }
 
 QString WebView::currentUrl() const {
-    return backend_ && !backend_->discarded() ? backend_->currentUrl() : QString();
+    if (!backend_)
+        return QString();
+    // A page that sleeps is still the one shown last.
+    return backend_->discarded() ? loadedUrl_ : backend_->currentUrl();
 }
 
 void WebView::stop() {

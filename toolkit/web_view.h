@@ -73,6 +73,7 @@ private:
     std::unique_ptr<WebBackend> backend_;
     QString pendingUrl_;
     QString lastUrl_;
+    QString loadedUrl_; // the page's address when its last load ended
 };
 
 } // namespace zunt::ui
