@@ -37,9 +37,6 @@ public:
                     _exit(0);
                 }
                 zunt::ui::LoadBundledFonts();
-                // The engine first: a window that gets a web view after it is
-                // shown is made anew by the windowing system, so the screens
-                // built next get theirs before they are ever shown.
                 zunt::ui::WebView::StartEngine();
                 program_.CreateOtherScreens();
             });

@@ -101,11 +101,23 @@ MainMenu::MainMenu(Program& program)
                          (language_ == Language::Bulgarian ? 12 : 0) + 2 * k);
         });
     }
-    connect(newGameImage, &ui::PictureImage::clicked, this, &MainMenu::onNewGameClicked);
-    connect(hangFriendImage, &ui::PictureImage::clicked, this, &MainMenu::onHangFriendClicked);
-    connect(optionsImage, &ui::PictureImage::clicked, this, &MainMenu::onOptionsClicked);
-    connect(highScoreImage, &ui::PictureImage::clicked, this, &MainMenu::onHighScoreClicked);
-    connect(aboutImage, &ui::PictureImage::clicked, this, &MainMenu::onAboutClicked);
+    // The first frame shows before the other screens are made: a click that
+    // comes before them does nothing (the screens it opens, the entry field
+    // and the settings' holder are not there yet). Exit ends the program
+    // in order at any time.
+    auto onceReady = [this](void (MainMenu::*handler)()) {
+        return [this, handler] {
+            if (program_.screensCreated())
+                (this->*handler)();
+        };
+    };
+    connect(newGameImage, &ui::PictureImage::clicked, this, onceReady(&MainMenu::onNewGameClicked));
+    connect(hangFriendImage, &ui::PictureImage::clicked, this,
+            onceReady(&MainMenu::onHangFriendClicked));
+    connect(optionsImage, &ui::PictureImage::clicked, this, onceReady(&MainMenu::onOptionsClicked));
+    connect(highScoreImage, &ui::PictureImage::clicked, this,
+            onceReady(&MainMenu::onHighScoreClicked));
+    connect(aboutImage, &ui::PictureImage::clicked, this, onceReady(&MainMenu::onAboutClicked));
     connect(exitImage, &ui::PictureImage::clicked, this, &MainMenu::onExitClicked);
 
     enterImage = new ui::PictureImage(this, "enterImage", QRect(256, 228, 139, 32));
@@ -119,7 +131,7 @@ MainMenu::MainMenu(Program& program)
     connect(enterImage, &ui::PictureImage::mouseEnter, this, [enterFrame] { enterFrame(1); });
     connect(enterImage, &ui::PictureImage::mouseLeave, this, [enterFrame] { enterFrame(0); });
     connect(enterImage, &ui::PictureImage::mouseDown, this, [enterFrame] { enterFrame(2); });
-    connect(enterImage, &ui::PictureImage::clicked, this, &MainMenu::onEnterClicked);
+    connect(enterImage, &ui::PictureImage::clicked, this, onceReady(&MainMenu::onEnterClicked));
 
     connect(trayImage, &ui::PictureImage::clicked, this, &MainMenu::onToTrayClicked);
     connect(minimiseImage, &ui::PictureImage::clicked, this, &MainMenu::onMinimiseClicked);
@@ -227,7 +239,7 @@ void MainMenu::CreateEntryField() {
 }
 
 void MainMenu::ScreensCreated() {
-    if (activationWaiting_ && isActiveWindow()) {
+    if (activationWaiting_ && holdsActivation()) {
         activationWaiting_ = false;
         RunActivation();
     }
@@ -248,7 +260,7 @@ void MainMenu::onActivated() {
 }
 
 void MainMenu::EnsureActivated() {
-    if (!isVisible() || activatedSinceShown_)
+    if (!isVisible() || activatedSinceShown_ || !program_.screensCreated())
         return;
     RunActivation();
     skipNextActivation_ = true;

@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace zunt::ui {
+
+namespace {
+// The screen whose activation was reported last and not yet ended.
+QPointer<BorderlessForm> g_activeScreen;
+} // namespace
 
 BorderlessForm::BorderlessForm(const char* name, const char* title, QSize clientSize)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -61,15 +67,48 @@ bool BorderlessForm::event(QEvent* e) {
         activateWindow();
     } else if (e->type() == QEvent::Hide) {
         wantActive_ = false;
+        // Shown again, the screen's next activation is a new one.
+        if (g_activeScreen == this)
+            g_activeScreen = nullptr;
     }
     // The window manager's activation can arrive after the program has hidden
     // the window again (a screen that hands over at once); a hidden screen
     // does not set itself up.
     if (e->type() == QEvent::WindowActivate && isVisible())
-        emit activated();
+        NoteActivation(this, true);
     else if (e->type() == QEvent::WindowDeactivate)
-        emit deactivated();
+        NoteActivation(this, false);
     return handled;
+}
+
+BorderlessForm* BorderlessForm::OwnerOf(QWidget* window) {
+    for (QWidget* w = window; w; w = w->parentWidget())
+        if (auto* form = qobject_cast<BorderlessForm*>(w))
+            return form;
+    return nullptr;
+}
+
+bool BorderlessForm::holdsActivation() const {
+    return OwnerOf(QApplication::activeWindow()) == this;
+}
+
+void BorderlessForm::NoteActivation(QWidget* window, bool active) {
+    BorderlessForm* screen = OwnerOf(window);
+    if (!screen)
+        return;
+    if (active) {
+        if (g_activeScreen == screen)
+            return; // from one of its own windows
+        g_activeScreen = screen;
+        emit screen->activated();
+        return;
+    }
+    // The new active window is known by now (none when another program's is).
+    if (OwnerOf(QApplication::activeWindow()) == screen)
+        return;
+    if (g_activeScreen == screen)
+        g_activeScreen = nullptr;
+    emit screen->deactivated();
 }
 
 } // namespace zunt::ui

@@ -28,8 +28,18 @@ public:
     void endDrag();
     bool dragging() const { return dragging_; }
 
+    // The screen a window belongs to: the screen itself, or the screen under
+    // whose window a window of its own (a web view's carrier) was made.
+    static BorderlessForm* OwnerOf(QWidget* window);
+    // This screen, or a window of its own, is the desktop's active window.
+    bool holdsActivation() const;
+    // A window of a screen became active or lost the activation. Moving the
+    // activation between a screen and its own windows neither activates nor
+    // deactivates the screen.
+    static void NoteActivation(QWidget* window, bool active);
+
 signals:
-    // The window became the active window of the desktop.
+    // The window (or one of its own) became the active window of the desktop.
     void activated();
     void deactivated();
 

@@ -20,6 +20,9 @@ public:
     virtual void reload() = 0;
     // The bytes the server sent for the page now shown (not a re-serialised document).
     virtual void fetchPageBytes(std::function<void(QByteArray bytes)> done) = 0;
+    // The page has been let go while nobody saw it: a new navigation needs a
+    // new backend (bringing it back would load its last page again).
+    virtual bool discarded() const = 0;
 
     // A main-frame load ended: ok false for a navigation error (not for a load
     // that was stopped or replaced by a new one).

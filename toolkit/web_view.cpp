@@ -1,14 +1,15 @@
 #include "toolkit/web_view.h"
 
+#include "toolkit/borderless_form.h"
 #include "toolkit/web_backend.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QPointer>
-#include <QVBoxLayout>
 #include <QVector>
 #include <QWidget>
+#include <QWindow>
 
 namespace zunt::ui {
 
@@ -38,20 +39,50 @@ ZuntCreateWebBackend LoadFactory() {
     return nullptr;
 }
 
+// The frameless window that draws a view's page over its screen. It never
+// takes the activation when it shows; a click into the page makes it the
+// active window, which counts as its screen's activation.
+class Carrier : public QWidget {
+public:
+    Carrier(QWidget* screen, const QString& name)
+        : QWidget(screen, Qt::Tool | Qt::FramelessWindowHint) {
+        setObjectName(name + QStringLiteral("Carrier"));
+        setWindowTitle(name);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        const bool handled = QWidget::event(e);
+        if (e->type() == QEvent::WindowActivate)
+            BorderlessForm::NoteActivation(this, true);
+        else if (e->type() == QEvent::WindowDeactivate)
+            BorderlessForm::NoteActivation(this, false);
+        return handled;
+    }
+};
+
 } // namespace
 
 WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(parent) {
     area_ = new QWidget(parent);
     area_->setObjectName(QString::fromLatin1(name));
     area_->setGeometry(geometry);
-    auto* layout = new QVBoxLayout(area_);
-    layout->setContentsMargins(0, 0, 0, 0);
+    screen_ = area_->window();
+    screen_->installEventFilter(this);
+    area_->installEventFilter(this);
     Views().push_back(this);
-    if (g_started)
-        attachEngine();
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() {
+    // The page goes first, out of sight, then the window that carried it.
+    if (carrier_)
+        carrier_->hide();
+    if (backend_)
+        delete backend_->widget();
+    backend_.reset();
+    delete carrier_;
+}
 
 void WebView::StartEngine() {
     if (g_started)
@@ -59,7 +90,7 @@ void WebView::StartEngine() {
     g_started = true;
     g_factory = LoadFactory();
     for (const QPointer<WebView>& v : Views())
-        if (v)
+        if (v && !v->pendingUrl_.isEmpty())
             v->attachEngine();
 }
 
@@ -68,42 +99,89 @@ bool WebView::EngineStarted() {
 }
 
 void WebView::attachEngine() {
-    if (backend_ || !g_factory)
+    if (!g_factory)
         return;
-    // A shown window that takes a web view is made anew as an OpenGL window;
-    // it keeps being the active one, with its focus where it was.
-    QWidget* window = area_->window();
-    const bool wasActive = window->isVisible() && window->isActiveWindow();
-    QPointer<QWidget> focus = window->focusWidget();
-    backend_.reset(g_factory(area_));
-    area_->layout()->addWidget(backend_->widget());
-    if (wasActive) {
-        window->raise();
-        window->activateWindow();
-        if (focus)
-            focus->setFocus(Qt::OtherFocusReason);
+    if (backend_ && backend_->discarded()) {
+        // A new page rather than waking the old one, which would load its
+        // last address once more (an upload sent twice).
+        delete backend_->widget();
+        backend_.reset();
     }
-    backend_->onLoadEnded = [this](bool ok, const QString& url) {
-        if (!ok)
-            emit navigateError(url);
-        emit downloadComplete();
-        emit documentComplete();
-    };
+    if (!backend_) {
+        if (!carrier_)
+            carrier_ = new Carrier(screen_, area_->objectName());
+        backend_.reset(g_factory(carrier_));
+        backend_->onLoadEnded = [this](bool ok, const QString& url) {
+            loadedUrl_ = backend_->currentUrl();
+            if (!ok)
+                emit navigateError(url);
+            emit downloadComplete();
+            emit documentComplete();
+        };
+        follow();
+    }
     if (!pendingUrl_.isEmpty()) {
-        backend_->navigate(pendingUrl_);
+        const QString url = pendingUrl_;
         pendingUrl_.clear();
+        backend_->navigate(url);
     }
+}
+
+bool WebView::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::Expose:
+        if (watched == screen_ || watched == area_ || watched == screenWindow_)
+            follow();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void WebView::follow() {
+    if (!carrier_ || !screen_ || !backend_)
+        return;
+    QWidget* screen = screen_;
+    QWindow* window = screen->windowHandle();
+    if (window && window != screenWindow_) {
+        window->installEventFilter(this);
+        screenWindow_ = window;
+    }
+    const QRect place(area_->mapTo(screen, QPoint(0, 0)), area_->size());
+    const QRect seen = place & screen->rect();
+    // Shown only once the screen is on the desktop: a carrier mapped before
+    // its screen would lie below it, out of the player's reach.
+    const bool shown = screen->isVisible() && !screen->isMinimized() && window &&
+                       window->isExposed() && area_->isVisibleTo(screen) && !seen.isEmpty();
+    if (!shown) {
+        if (carrier_->isVisible())
+            carrier_->hide();
+        return;
+    }
+    carrier_->setGeometry(QRect(screen->mapToGlobal(seen.topLeft()), seen.size()));
+    backend_->widget()->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
+    if (!carrier_->isVisible())
+        carrier_->show();
 }
 
 void WebView::navigate(const QString& url) {
-    if (backend_)
-        backend_->navigate(url);
-    else
-        pendingUrl_ = url;
+    lastUrl_ = url;
+    pendingUrl_ = url;
+    if (g_started)
+        attachEngine();
 }
 
 QString WebView::currentUrl() const {
-    return backend_ ? backend_->currentUrl() : QString();
+    if (!backend_)
+        return QString();
+    // A page that sleeps is still the one shown last.
+    return backend_->discarded() ? loadedUrl_ : backend_->currentUrl();
 }
 
 void WebView::stop() {
@@ -112,12 +190,16 @@ void WebView::stop() {
 }
 
 void WebView::reload() {
+    if (backend_ && backend_->discarded()) {
+        navigate(lastUrl_);
+        return;
+    }
     if (backend_)
         backend_->reload();
 }
 
 void WebView::pageBytes(std::function<void(QByteArray)> done) {
-    if (backend_)
+    if (backend_ && !backend_->discarded())
         backend_->fetchPageBytes(std::move(done));
     else
         done(QByteArray());

@@ -3,17 +3,28 @@
 // the events download finished, document complete and navigation error.
 //
 // The web engine is heavy to load, so it lives in a library of its own that
-// is loaded on the first call of Start() (the program calls it once the first
-// frame is painted). Until then the view is an empty area that remembers the
+// is loaded on the first call of StartEngine() (the program calls it once the
+// first frame is painted). A view takes its engine page at its first
+// navigation, not before; until then it is an empty area that remembers the
 // last navigation and carries it out when the engine is there.
+//
+// The page is drawn in a frameless window of its own, laid over the screen at
+// the part of the view's area that lies inside the screen. A screen that gets
+// an OpenGL child after it is shown is made anew by the windowing system; a
+// window of its own keeps every screen as it first showed. The carrier moves
+// with its screen, is hidden with it and whenever the area lies wholly
+// outside it, and its activation counts as its screen's (see BorderlessForm).
+// A page that nobody sees is frozen and then let go once its loads have ended.
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QWidget;
+class QWindow;
 
 namespace zunt::ui {
 
@@ -37,19 +48,32 @@ public:
 
     void setLeft(int x);
     int left() const;
+    // The view's place in its screen (it stays empty: the page is drawn by the carrier).
     QWidget* area() const { return area_; }
     bool hasEngine() const { return backend_ != nullptr; }
+    // The window that shows the page, once the view has a page; else null.
+    QWidget* carrier() const { return carrier_; }
 
 signals:
     void downloadComplete();
     void documentComplete();
     void navigateError(const QString& url);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void attachEngine();
+    // Places, shows or hides the carrier after its screen or the area changed.
+    void follow();
     QWidget* area_;
+    QPointer<QWidget> screen_;
+    QPointer<QWindow> screenWindow_;
+    QPointer<QWidget> carrier_;
     std::unique_ptr<WebBackend> backend_;
     QString pendingUrl_;
+    QString lastUrl_;
+    QString loadedUrl_; // the page's address when its last load ended
 };
 
 } // namespace zunt::ui

@@ -1,5 +1,6 @@
 // The yardstick of the start-up benchmark: a bare Qt program that shows one
-// JPEG in a frameless window and ends once its first frame is painted.
+// JPEG in a frameless window and ends once its first frame is painted (with
+// BARE_FRAME_STAY set it stays, for the watches and memory figures).
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -14,6 +15,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QLabel::paintEvent(e);
+        if (qEnvironmentVariableIsSet("BARE_FRAME_STAY"))
+            return;
         QTimer::singleShot(0, [] {
             std::fflush(nullptr);
             _exit(0);
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
     Picture w(nullptr, Qt::Window | Qt::FramelessWindowHint);
     w.setPixmap(QPixmap(QString::fromLocal8Bit(argv[1])));
     w.setFixedSize(680, 512);
+    w.setWindowTitle(QStringLiteral("Bare"));
     w.move(150, 100);
     w.show();
     return app.exec();

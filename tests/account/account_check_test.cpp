@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 using namespace zunt;
 using namespace zunt::test;
@@ -68,6 +69,8 @@ private slots:
         QVERIFY(!p.box->isVisible());
         // The web view leaves the window at its next download-finished event.
         QTRY_COMPARE_WITH_TIMEOUT(p.menu->accountView->left(), 800, 10000);
+        // The menu's own activation after the box (it empties the entry field) comes first.
+        QVERIFY(WaitActive(p.menu));
 
         Click(p.menu->newGameImage);
         QVERIFY(p.menu->entryField->isVisible());
@@ -90,13 +93,16 @@ private slots:
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view->url().toString().endsWith("/app/login.php"), 40000);
         // The form is there once the page has been read to its end.
-        bool formReady = false;
+        // Answers may come when the page goes at the test's end: they write
+        // into a value that lives as long as they do.
+        auto formReady = std::make_shared<bool>(false);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                view->page()->runJavaScript("document.readyState === 'complete' && "
-                                            "document.getElementById('register-name') !== null",
-                                            [&](const QVariant& v) { formReady = v.toBool(); });
-                return formReady;
+                view->page()->runJavaScript(
+                    "document.readyState === 'complete' && "
+                    "document.getElementById('register-name') !== null",
+                    [formReady](const QVariant& v) { *formReady = v.toBool(); });
+                return *formReady;
             }(),
             40000);
         Click(p.menu->newGameImage); // nothing happens while the check runs

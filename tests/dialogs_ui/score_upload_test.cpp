@@ -14,6 +14,8 @@
 #include "toolkit/web_view.h"
 
 #include <QLabel>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -92,6 +94,39 @@ private slots:
         QTRY_VERIFY(p.menu->isVisible());
         QVERIFY(!p.end->isVisible());
         QVERIFY(p.end->isEnabled());
+    }
+
+    // The page of an upload sleeps once it is done; the next upload still
+    // reaches the site, and waking the old page sends nothing again.
+    void nextUploadAfterThePageSleptIsSentOnce() {
+        TempDir dir;
+        const std::string db = (dir.path() / "site.db").string();
+        SiteProcess site({"--db", db});
+        Harness h;
+        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
+        Program& p = h.create();
+        p.session.PlayerName = "Bo";
+        p.session.GuessedWords = 1;
+        MessageBox& box = *p.box;
+        p.end->showActive();
+        QVERIFY(WaitActive(p.end));
+        for (int points : {5, 9}) {
+            p.session.Points = static_cast<float>(points);
+            box.RaiseMessageBox("send?", "F4;PlayAgain", p.end, 150, 150, {p.end}, RaisedByEnd);
+            QVERIFY(WaitActive(&box));
+            QTest::keyClick(box.keyCatcher, Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(box.text(), Bytes("Done"), 30000);
+            auto* page = box.uploadView->carrier()->findChild<QWebEngineView*>()->page();
+            QTRY_COMPARE_WITH_TIMEOUT(page->lifecycleState(),
+                                      QWebEnginePage::LifecycleState::Discarded, 20000);
+            QTest::keyClick(box.keyCatcher, Qt::Key_Escape);
+            QTRY_VERIFY(!box.isVisible());
+            p.end->setEnabled(true);
+            p.end->showActive();
+            QVERIFY(WaitActive(p.end));
+        }
+        const auto dump = runSite({"--dump-scores", "--db", db});
+        QCOMPARE(dump.out, Bytes("5\t1\tBo\n9\t1\tBo\n"));
     }
 
     // Nothing answers: the box still ends at "Done", and Close leaves.

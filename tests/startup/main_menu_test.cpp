@@ -334,6 +334,29 @@ private slots:
         QCOMPARE(p.PendingWord, Bytes("cat"));
     }
 
+    // The menu shows before the other screens are made: a click then does
+    // nothing, and the activation that came before them runs once they are there.
+    void clicksBeforeTheOtherScreensExistDoNothing() {
+        Harness h(DefaultOptions("2"));
+        Program& p = h.createMenuOnly();
+        h.start();
+        QVERIFY(WaitActive(p.menu));
+        MainMenu& m = *p.menu;
+        for (ui::PictureImage* image : {m.newGameImage, m.hangFriendImage, m.optionsImage,
+                                        m.highScoreImage, m.aboutImage, m.enterImage})
+            Click(image);
+        QVERIFY(!p.screensCreated());
+        QCOMPARE(p.entryMode, EntryMode::None);
+        QVERIFY(!h.endCode);
+
+        p.CreateOtherScreens();
+        QCOMPARE(m.language(), Language::Bulgarian);
+        QCOMPARE(p.options->language(), std::optional<Language>(Language::Bulgarian));
+        Click(m.hangFriendImage);
+        QCOMPARE(p.entryMode, EntryMode::SecretWord);
+        QVERIFY(m.entryField->isVisible());
+    }
+
     void enterWithNothingToConfirmDoesNothing() {
         Harness h;
         Program& p = h.create();

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <optional>
 
 using namespace zunt;
 
@@ -55,8 +56,7 @@ QString FindWindow(const QString& title) {
     return out.split('\n', Qt::SkipEmptyParts).value(0);
 }
 
-// The window of that title once it has settled: a window that takes a web
-// view after it is shown is made anew, under a new id, once.
+// The window of that title once it has settled (its id stays the same).
 QString WaitWindow(const QString& title, int ms = 15000) {
     QString id;
     (void)QTest::qWaitFor([&] { return !(id = FindWindow(title)).isEmpty(); }, ms);
@@ -217,6 +217,66 @@ private slots:
         ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
         QVERIFY(again.ended());
         QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerIdle)));
+    }
+
+    // The menu's first frame shows before the other screens are made. Clicks
+    // on the menu images and keys from the launch on, online and offline,
+    // many starts: no start ends or crashes.
+    void clicksFromTheFirstFrameOnDoNoHarm() {
+        const int starts = qEnvironmentVariableIntValue("ZUNT_EARLY_CLICK_STARTS") > 0
+                               ? qEnvironmentVariableIntValue("ZUNT_EARLY_CLICK_STARTS")
+                               : 4;
+        // One call of xdotool: it waits for the menu to map, then clicks a
+        // few milliseconds apart, so the first clicks are queued before the
+        // menu's first frame is painted.
+        QStringList storm;
+        for (int round = 0; round < 3; ++round) {
+            for (int k = 0; k < 5; ++k) // New Game ... About; not Exit
+                storm << "mousemove" << QString::number(150 + 56 + 67)
+                      << QString::number(100 + 99 + 33 * k + 16) << "click"
+                      << "1";
+            storm << "key"
+                  << "--delay"
+                  << "1"
+                  << "a"
+                  << "Escape"
+                  << "space";
+        }
+        for (int start = 0; start < starts; ++start) {
+            QTemporaryDir dir;
+            WriteFile(dir.filePath("Options.ini"), OptionsText(DefaultLines(MarkerIdle)));
+            std::optional<Site> site;
+            if (start % 2)
+                site.emplace(dir.path());
+            Game game(dir.path(), site ? site->url() : QString("http://127.0.0.1:9"));
+            QElapsedTimer time;
+            time.start();
+            qint64 seenAt = -1;
+            // From the launch until a while after the menu has shown.
+            {
+                // Looks for the menu as fast as a shell can, then clicks at once.
+                QProcess first;
+                first.start("sh", QStringList{"-c",
+                                              "i=0; while [ $i -lt 3000 ] && ! xdotool search "
+                                              "--onlyvisible --name '^Form1$' >/dev/null; do "
+                                              "i=$((i+1)); done; exec xdotool \"$@\"",
+                                              "sh"} +
+                                      QStringList(storm));
+                first.waitForFinished(20000);
+            }
+            while (time.elapsed() < 10000 && (seenAt < 0 || time.elapsed() < seenAt + 1000) &&
+                   game.process.state() == QProcess::Running) {
+                if (seenAt < 0 && !FindWindow("Form1").isEmpty())
+                    seenAt = time.elapsed();
+                Run(storm);
+            }
+            QVERIFY2(seenAt >= 0, "the main menu did not show");
+            QVERIFY2(game.process.state() == QProcess::Running,
+                     qPrintable(QString("start %1 ended: exit status %2, code %3")
+                                    .arg(start)
+                                    .arg(game.process.exitStatus())
+                                    .arg(game.process.exitCode())));
+        }
     }
 };
 

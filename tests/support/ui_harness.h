@@ -64,6 +64,15 @@ public:
         program_->CreateForms();
         return *program_;
     }
+    // The main menu alone, as the program shows it before it makes the
+    // other screens (Program::CreateOtherScreens makes them).
+    Program& createMenuOnly() {
+        program_ = std::make_unique<Program>(
+            path(), [this] { return time_; }, build);
+        program_->quit = [this](int code) { endCode = code; };
+        program_->CreateMainMenu();
+        return *program_;
+    }
     void start() { program_->Start(); }
     Program& program() { return *program_; }
     void setTime(UtcTime t) { time_ = t; }

@@ -3,6 +3,9 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -35,8 +38,19 @@ class EngineBackend final : public zunt::ui::WebBackend {
 public:
     explicit EngineBackend(QWidget* parent) : view_(new QWebEngineView(parent)) {
         view_->setObjectName(QStringLiteral("WebEngineView"));
-        QObject::connect(view_, &QWebEngineView::loadStarted, view_, [] {});
-        QObject::connect(view_->page(), &QWebEnginePage::loadingChanged, view_,
+        QWebEnginePage* page = view_->page();
+        // A page that nobody sees sleeps: once its loads have ended it is
+        // frozen (no timers, no scripts), then discarded (its renderer let
+        // go). A page that is shown again wakes by itself.
+        QObject::connect(page, &QWebEnginePage::recommendedStateChanged, view_,
+                         [page](QWebEnginePage::LifecycleState) {
+                             // After the events of the load that has just ended.
+                             QTimer::singleShot(0, page, [page] {
+                                 if (!page->isVisible())
+                                     page->setLifecycleState(page->recommendedState());
+                             });
+                         });
+        QObject::connect(page, &QWebEnginePage::loadingChanged, view_,
                          [this](const QWebEngineLoadingInfo& info) {
                              if (!onLoadEnded)
                                  return;
@@ -58,6 +72,9 @@ public:
     void navigate(const QString& url) override { view_->load(QUrl(url)); }
     QString currentUrl() const override { return view_->url().toString(); }
     void stop() override { view_->stop(); }
+    bool discarded() const override {
+        return view_->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+    }
     void reload() override { view_->reload(); }
     void fetchPageBytes(std::function<void(QByteArray)> done) override {
         view_->page()->runJavaScript(
@@ -76,12 +93,27 @@ void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
-// The web engine draws through an OpenGL context shared with the program's
-// windows. The program starts without one, so that its first frame does not
-// wait for OpenGL; the shared context is made here, when the engine loads.
-void ShareOpenGLContexts() {
+// The pages the program shows are forms and lists: the engine draws them in
+// software, without a GPU process's OpenGL work and memory. A developer who
+// sets QT_QUICK_BACKEND to another backend gets the engine's OpenGL drawing.
+// Either way the engine needs an OpenGL context shared with the program's
+// windows; the program starts without one (its first frame does not wait for
+// OpenGL), so it is made here.
+void ChooseDrawing() {
+    static bool chosen = false;
+    if (chosen)
+        return;
+    chosen = true;
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    const bool software = backend.isEmpty() || backend == "software";
+    if (software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    }
     if (QOpenGLContext::globalShareContext())
         return;
+    // The engine needs the shared context in any case.
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     context->create();
     qt_gl_set_global_share_context(context);
@@ -91,6 +123,6 @@ void ShareOpenGLContexts() {
 } // namespace
 
 extern "C" Q_DECL_EXPORT zunt::ui::WebBackend* zunt_create_web_backend(QWidget* parent) {
-    ShareOpenGLContexts();
+    ChooseDrawing();
     return new EngineBackend(parent);
 }
