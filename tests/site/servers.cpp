@@ -188,12 +188,25 @@ std::string PostgresServer::createDatabase(const std::string& name) {
     return "postgresql://zunt@127.0.0.1:" + std::to_string(port_) + "/" + name;
 }
 
+namespace {
+
+// The deploy folder's nginx files, copied into the server's own prefix: the
+// server runs as "nobody", who may not read the source tree.
+std::filesystem::path CopyDeployFile(const std::filesystem::path& prefix, const char* name) {
+    const auto to = prefix / name;
+    std::ofstream(to) << readFile(std::filesystem::path(ZUNT_SOURCE_DIR) / "site/deploy/nginx" /
+                                  name);
+    return to;
+}
+
+} // namespace
+
 NginxServer::NginxServer(const std::vector<int>& upstreamPorts) {
     requireProgram(kNginx, "nginx");
     handOver(dir_.path());
     const auto prefix = dir_.path();
-    const std::string proxySettings =
-        std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-proxy.conf";
+    const std::string proxySettings = CopyDeployFile(prefix, "zunt-proxy.conf").string();
+    const std::string locations = CopyDeployFile(prefix, "zunt-locations.conf").string();
     std::string upstream;
     for (int p : upstreamPorts) {
         upstream += "        server 127.0.0.1:" + std::to_string(p) + ";\n";
@@ -230,7 +243,7 @@ NginxServer::NginxServer(const std::vector<int>& upstreamPorts) {
             << port_
             << " backlog=4096;\n"
                "        include "
-            << std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-locations.conf"
+            << locations
             << ";\n"
                "    }\n"
                "}\n";
@@ -290,7 +303,9 @@ bool NginxServer::checkDeployConfig(std::string& output) {
             site.replace(at, from.size(), to);
         }
     };
-    replace("/etc/nginx/zunt/", std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/");
+    CopyDeployFile(prefix, "zunt-proxy.conf");
+    CopyDeployFile(prefix, "zunt-locations.conf");
+    replace("/etc/nginx/zunt/", prefix.string() + "/");
     replace("/etc/letsencrypt/live/zunt.example/fullchain.pem", (prefix / "cert.pem").string());
     replace("/etc/letsencrypt/live/zunt.example/privkey.pem", (prefix / "key.pem").string());
     replace("/var/www/letsencrypt", prefix.string());
