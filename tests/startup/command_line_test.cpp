@@ -1,6 +1,7 @@
 // The program's options, as a player or the menu entry uses them: help and
 // version, wrong options, and the player's own play folder.
 #include "app/settings_file.h"
+#include "support/desktop_process.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace zunt;
+using namespace zunt::test;
 
 namespace {
 
@@ -32,27 +34,6 @@ Run Start(const QStringList& args, const QProcessEnvironment& env, const QString
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
-}
-
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 // The game's environment with a home of the test's own and no site.

@@ -4,6 +4,7 @@
 // small disks vanish with it.
 #include "app/settings_file.h"
 #include "site/site_process.h"
+#include "support/desktop_process.h"
 #include "support/small_disk.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <fstream>
 
 using namespace zunt;
+using namespace zunt::test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,16 +35,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string ReadFile(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
 QString FindWindow(const QString& title, qint64 pid) {

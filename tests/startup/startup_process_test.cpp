@@ -2,6 +2,7 @@
 // looks at its windows and files as a player (and the file system) would.
 #include "app/settings_file.h"
 #include "site/site_process.h"
+#include "support/desktop_process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <optional>
 
 using namespace zunt;
+using namespace zunt::test;
 
 namespace {
 
@@ -29,30 +31,9 @@ QList<QByteArray> DefaultLines(const char* marker) {
     return {"Language :", "1", "", "Letters :", "1", "", "Password Char :", "*", "", marker};
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QString Run(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 // The visible window of that title, or 0.
 QString FindWindow(const QString& title) {
-    const QString out = Run({"search", "--onlyvisible", "--name", "^" + title + "$"});
+    const QString out = Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
     return out.split('\n', Qt::SkipEmptyParts).value(0);
 }
 
@@ -75,7 +56,7 @@ QString WaitWindow(const QString& title, int ms = 15000) {
 }
 
 QRect Geometry(const QString& id) {
-    const QString out = Run({"getwindowgeometry", "--shell", id});
+    const QString out = Xdotool({"getwindowgeometry", "--shell", id});
     auto value = [&](const char* key) {
         QRegularExpression re(QString("%1=(-?\\d+)").arg(key));
         return re.match(out).captured(1).toInt();
@@ -85,25 +66,25 @@ QRect Geometry(const QString& id) {
 
 // Makes the window the active one, as a click on it would.
 void Activate(const QString& window) {
-    Run({"windowactivate", window});
-    (void)QTest::qWaitFor([&] { return Run({"getactivewindow"}) == window; }, 10000);
+    Xdotool({"windowactivate", window});
+    (void)QTest::qWaitFor([&] { return Xdotool({"getactivewindow"}) == window; }, 10000);
     QTest::qWait(200);
 }
 
 // A key on the keyboard while the window is the active one.
 void PressKey(const QString& window, const char* key) {
     Activate(window);
-    Run({"key", key});
+    Xdotool({"key", key});
 }
 
 // A click as a hand makes it: onto the window, a short rest, press, release.
 void ClickScreen(const QString& window, QPoint p) {
     Activate(window);
-    Run({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    Xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
     QTest::qWait(300);
-    Run({"mousedown", "1"});
+    Xdotool({"mousedown", "1"});
     QTest::qWait(80);
-    Run({"mouseup", "1"});
+    Xdotool({"mouseup", "1"});
 }
 
 // The reference site on a free port, so the account check has a page to show.
@@ -268,7 +249,7 @@ private slots:
                    game.process.state() == QProcess::Running) {
                 if (seenAt < 0 && !FindWindow("Form1").isEmpty())
                     seenAt = time.elapsed();
-                Run(storm);
+                Xdotool(storm);
             }
             QVERIFY2(seenAt >= 0, "the main menu did not show");
             QVERIFY2(game.process.state() == QProcess::Running,
