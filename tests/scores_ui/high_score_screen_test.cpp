@@ -18,6 +18,7 @@
 #include "toolkit/web_view.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QMessageBox>
 #include <QTimer>
 #include <filesystem>
@@ -358,13 +359,14 @@ private slots:
         r.h.write("Class1.zunt", ScoreFile(ThreeGames));
         QVERIFY(r.openFromMenu());
         HighScoreScreen& s = r.scores();
-        QLabel* before = s.rowLabels[0].name;
+        // The old row labels go (a new label may take the old one's address).
+        QPointer<QLabel> before = s.rowLabels[0].name;
         s.toggleImage->tag = 1;
         s.toggleImage->show();
         s.topListView->area()->setFocusPolicy(Qt::StrongFocus);
         s.topListView->area()->setFocus(Qt::MouseFocusReason);
         QVERIFY(s.rowsExist());
-        QVERIFY(s.rowLabels[0].name != before);
+        QVERIFY(before.isNull());
         QCOMPARE(r.column(&HighScoreScreen::Row::name),
                  Padded({"Bo", QString::fromUtf8("Вера"), "Ann"}));
         QVERIFY(!s.toggleImage->isVisible());
