@@ -31,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -83,24 +84,50 @@ pid_t Launch(const std::vector<std::string>& argv, const std::string& dir, bool 
     return pid;
 }
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+// The display, asked directly: a look costs a few round trips instead of
+// starting a program, so the watch sees a window as soon as it shows and
+// costs every watched program the same.
+xcb_connection_t* Display() {
+    static xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    return c;
 }
 
+void CollectViewable(xcb_connection_t* c, xcb_window_t w, const std::string& title, int depth,
+                     std::vector<std::string>& ids) {
+    if (depth > 4)
+        return;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int n = xcb_query_tree_children_length(tree);
+    for (int i = 0; i < n; ++i) {
+        const xcb_window_t child = children[i];
+        xcb_get_property_reply_t* name = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, child, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, child), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (name && viewable &&
+            std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                        static_cast<size_t>(xcb_get_property_value_length(name))) == title)
+            ids.push_back(std::to_string(child));
+        std::free(name);
+        std::free(attributes);
+        if (viewable)
+            CollectViewable(c, child, title, depth + 1, ids);
+    }
+    std::free(tree);
+}
+
+// The ids of the viewable windows of that title.
 std::vector<std::string> VisibleWindows(const std::string& title) {
-    std::istringstream in(
-        Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
     std::vector<std::string> ids;
-    for (std::string id; in >> id;)
-        ids.push_back(id);
+    xcb_connection_t* c = Display();
+    if (!c || xcb_connection_has_error(c))
+        return ids;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    CollectViewable(c, screen->root, title, 0, ids);
     return ids;
 }
 
