@@ -18,8 +18,8 @@
 #include "toolkit/web_view.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <filesystem>
 
