@@ -9,17 +9,6 @@
 
 using namespace zunt;
 
-namespace {
-
-Bytes UpperHex(Bytes text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input(reinterpret_cast<const char*>(data), size);
     try {

@@ -63,24 +63,6 @@ QString WaitWindow(const QString& title, qint64 pid, int ms = 15000) {
     return id;
 }
 
-// Brings the window to the front. A window that has just been made anew may
-// not report itself active; a click on it lands all the same.
-void Activate(const QString& window) {
-    Xdotool({"windowactivate", window});
-    (void)QTest::qWaitFor([&] { return Xdotool({"getactivewindow"}) == window; }, 2000);
-    QTest::qWait(200);
-}
-
-// A click as a hand makes it, at a point of the screen.
-void ClickScreen(const QString& window, QPoint p) {
-    Activate(window);
-    Xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-    QTest::qWait(300);
-    Xdotool({"mousedown", "1"});
-    QTest::qWait(80);
-    Xdotool({"mouseup", "1"});
-}
-
 class Game {
 public:
     // No site listens on the discard port: the account check fails at once.
@@ -114,7 +96,7 @@ void ExpectErrorAndEnd(Game& game, const fs::path& folder, const QString& reason
     QString said;
     QTRY_VERIFY2_WITH_TIMEOUT((said += game.errors()).contains(reason), qPrintable(said), 5000);
     QVERIFY2(said.contains(QString::fromStdString(folder.string())), qPrintable(said));
-    Activate(dialog);
+    Activate(dialog, 2000);
     Xdotool({"key", "Return"});
     QVERIFY(game.ended());
     QCOMPARE(game.process.exitStatus(), QProcess::NormalExit);
@@ -191,7 +173,7 @@ private slots:
             QVERIFY2(!window.isEmpty(), "the main menu did not show");
             QTRY_COMPARE(ReadFile(options), Options("1", MarkerRunning));
             disk.Fill();
-            ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
+            ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12), 2000);
             ExpectErrorAndEnd(game, disk.path(), QStringLiteral("the disk is full"));
         }
         QCOMPARE(ReadFile(options), Options("1", MarkerRunning));
@@ -199,7 +181,7 @@ private slots:
         Game again(disk.path(), url);
         const QString window = WaitWindow("Form1", again.pid());
         QVERIFY2(!window.isEmpty(), "the next start did not run");
-        ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
+        ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12), 2000);
         QVERIFY(again.ended());
         QCOMPARE(again.process.exitCode(), 0);
         QCOMPARE(ReadFile(options), Options("1", MarkerIdle));

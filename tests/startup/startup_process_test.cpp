@@ -64,27 +64,10 @@ QRect Geometry(const QString& id) {
     return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
 }
 
-// Makes the window the active one, as a click on it would.
-void Activate(const QString& window) {
-    Xdotool({"windowactivate", window});
-    (void)QTest::qWaitFor([&] { return Xdotool({"getactivewindow"}) == window; }, 10000);
-    QTest::qWait(200);
-}
-
 // A key on the keyboard while the window is the active one.
 void PressKey(const QString& window, const char* key) {
     Activate(window);
     Xdotool({"key", key});
-}
-
-// A click as a hand makes it: onto the window, a short rest, press, release.
-void ClickScreen(const QString& window, QPoint p) {
-    Activate(window);
-    Xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-    QTest::qWait(300);
-    Xdotool({"mousedown", "1"});
-    QTest::qWait(80);
-    Xdotool({"mouseup", "1"});
 }
 
 // The reference site on a free port, so the account check has a page to show.

@@ -3,6 +3,7 @@
 // its own display: xdotool for what a hand does, whole-file reads and writes.
 #include <QByteArray>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,24 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Makes the window the active one, as a click on it would (a window made
+// anew a moment ago may not report itself active; a click lands all the same).
+inline void Activate(const QString& window, int ms = 10000) {
+    Xdotool({"windowactivate", window});
+    (void)QTest::qWaitFor([&] { return Xdotool({"getactivewindow"}) == window; }, ms);
+    QTest::qWait(200);
+}
+
+// A click as a hand makes it: onto the window, a short rest, press, release.
+inline void ClickScreen(const QString& window, QPoint p, int activationMs = 10000) {
+    Activate(window, activationMs);
+    Xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    QTest::qWait(300);
+    Xdotool({"mousedown", "1"});
+    QTest::qWait(80);
+    Xdotool({"mouseup", "1"});
 }
 
 } // namespace zunt::test
