@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +49,15 @@ private:
     zunt::Program& program_;
     bool seen_ = false;
 };
+
+// Whether this process may run on more than one core.
+bool SpareCore() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return true;
+    return CPU_COUNT(&cores) > 1;
+}
 
 // Where an installed game keeps the defaults of a new play folder: beside
 // the program (a relocated install), where it was installed, and the build
@@ -115,7 +125,10 @@ int main(int argc, char** argv) {
     zunt::GuardedApplication app(argc, argv);
     // The font database is read while the screens are built: the first text
     // field needs it, and reading it takes as long as the rest of the start.
-    std::thread([] { QFontDatabase::families(); }).detach();
+    // With a single core to run on, that reading would only slow the first
+    // frame down: the first text field then reads it, after that frame.
+    if (SpareCore())
+        std::thread([] { QFontDatabase::families(); }).detach();
     int code = 0;
     try {
         zunt::BuildSettings build = zunt::BuildSettings::Defaults();

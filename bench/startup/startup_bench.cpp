@@ -92,42 +92,51 @@ xcb_connection_t* Display() {
     return c;
 }
 
-void CollectViewable(xcb_connection_t* c, xcb_window_t w, const std::string& title, int depth,
-                     std::vector<std::string>& ids) {
-    if (depth > 4)
-        return;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (!tree)
-        return;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int n = xcb_query_tree_children_length(tree);
-    for (int i = 0; i < n; ++i) {
-        const xcb_window_t child = children[i];
-        xcb_get_property_reply_t* name = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, child, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, child), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (name && viewable &&
-            std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                        static_cast<size_t>(xcb_get_property_value_length(name))) == title)
-            ids.push_back(std::to_string(child));
-        std::free(name);
-        std::free(attributes);
-        if (viewable)
-            CollectViewable(c, child, title, depth + 1, ids);
-    }
-    std::free(tree);
-}
-
-// The ids of the viewable windows of that title.
+// The ids of the viewable windows of that title. Every question about one
+// level of the window tree is sent before the first answer is read: a look
+// waits for the display once per level, not twice per window, however busy
+// the display is with the watched program.
 std::vector<std::string> VisibleWindows(const std::string& title) {
     std::vector<std::string> ids;
     xcb_connection_t* c = Display();
     if (!c || xcb_connection_has_error(c))
         return ids;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    CollectViewable(c, screen->root, title, 0, ids);
+    std::vector<xcb_window_t> level{xcb_setup_roots_iterator(xcb_get_setup(c)).data->root};
+    for (int depth = 0; depth < 5 && !level.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (const xcb_window_t w : level)
+            trees.push_back(xcb_query_tree(c, w));
+        std::vector<xcb_window_t> children;
+        for (const xcb_query_tree_cookie_t& t : trees) {
+            if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, t, nullptr)) {
+                const xcb_window_t* first = xcb_query_tree_children(tree);
+                children.insert(children.end(), first,
+                                first + xcb_query_tree_children_length(tree));
+                std::free(tree);
+            }
+        }
+        std::vector<xcb_get_property_cookie_t> names;
+        std::vector<xcb_get_window_attributes_cookie_t> attributes;
+        for (const xcb_window_t w : children) {
+            names.push_back(xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64));
+            attributes.push_back(xcb_get_window_attributes(c, w));
+        }
+        level.clear();
+        for (size_t i = 0; i < children.size(); ++i) {
+            xcb_get_property_reply_t* name = xcb_get_property_reply(c, names[i], nullptr);
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(c, attributes[i], nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            if (name && viewable &&
+                std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                            static_cast<size_t>(xcb_get_property_value_length(name))) == title)
+                ids.push_back(std::to_string(children[i]));
+            if (viewable)
+                level.push_back(children[i]);
+            std::free(name);
+            std::free(a);
+        }
+    }
     return ids;
 }
 
