@@ -82,8 +82,8 @@ private:
 
 class Game {
 public:
-    Game(const QString& dir, const QString& site) {
-        auto env = QProcessEnvironment::systemEnvironment();
+    Game(const QString& dir, const QString& site,
+         QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
         env.insert("ZUNT_SITE_BASE_URL", site);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir);
@@ -181,6 +181,49 @@ private slots:
         ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
         QVERIFY(again.ended());
         QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerIdle)));
+    }
+
+    // The web engine runs without OpenGL: once it has made the account
+    // check, no OpenGL driver is loaded into the game. A program the player
+    // opens from the game (the browser behind the about screen's links) gets
+    // the player's environment, not the settings the game gave its engine.
+    void engineNeedsNoOpenGLAndOpenedProgramsGetThePlayersEnvironment() {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("Options.ini"), OptionsText(DefaultLines(MarkerIdle)));
+        QDir(dir.path()).mkdir("bin");
+        const QString opener = dir.filePath("bin/xdg-open");
+        const QByteArray opened = dir.filePath("opened.txt").toLocal8Bit();
+        WriteFile(opener, "#!/bin/sh\n{ echo \"url=$1\"; env; } > '" + opened + ".part' && mv '" +
+                              opened + ".part' '" + opened + "'\n");
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", dir.filePath("bin") + ":" + env.value("PATH"));
+        for (const char* browser : {"BROWSER", "DEFAULT_BROWSER"})
+            env.remove(browser);
+
+        // Offline: the account check ends with the message box's notice.
+        Game game(dir.path(), "http://127.0.0.1:9", env);
+        const QString menu = WaitWindow("Form1");
+        QVERIFY2(!menu.isEmpty(), "the main menu did not show");
+        const QString box = WaitWindow("Form7", 30000);
+        QVERIFY2(!box.isEmpty(), "the account check's notice did not show");
+        const QByteArray mapped = ReadFile(QString("/proc/%1/maps").arg(game.process.processId()));
+        QVERIFY(mapped.contains("libQt6WebEngineCore"));
+        for (const char* driver : {"_dri.so", "libGLX_mesa", "libLLVM"})
+            QVERIFY2(!mapped.contains(driver), driver);
+
+        ClickScreen(box, Geometry(box).topLeft() + QPoint(197, 206)); // Close
+        QTRY_VERIFY(FindWindow("Form7").isEmpty());
+        ClickScreen(menu, QPoint(150 + 56 + 67, 100 + 99 + 33 * 4 + 16)); // About
+        const QString about = WaitWindow("Form6");
+        QVERIFY2(!about.isEmpty(), "the about screen did not show");
+        ClickScreen(about, Geometry(about).topLeft() + QPoint(249 + 8, 127 + 6)); // designer's link
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromLocal8Bit(opened)), 15000);
+        const QList<QByteArray> lines = ReadFile(QString::fromLocal8Bit(opened)).split('\n');
+        QVERIFY2(lines.value(0).startsWith("url=http"), lines.value(0).constData());
+        for (const QByteArray& line : lines)
+            for (const char* setting : {"QT_XCB_GL_INTEGRATION=", "QTWEBENGINE_CHROMIUM_FLAGS="})
+                QVERIFY2(!line.startsWith(setting), line.constData());
     }
 
     // The menu's first frame shows before the other screens are made. Clicks

@@ -9,6 +9,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <utility>
 
 namespace {
 
@@ -93,12 +94,23 @@ void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
+// The settings put in the environment for the engine, taken out again once
+// the engine has read them, so that a program the player opens from the game
+// (a browser) does not inherit them.
+QList<QByteArray> g_engineSettings;
+
+void Set(const char* name, const QByteArray& value) {
+    qputenv(name, value);
+    g_engineSettings.push_back(name);
+}
+
 // The pages the program shows are forms and lists: the engine draws them in
-// software, without a GPU process's OpenGL work and memory. A developer who
-// sets QT_QUICK_BACKEND to another backend gets the engine's OpenGL drawing.
-// Either way the engine needs an OpenGL context shared with the program's
-// windows; the program starts without one (its first frame does not wait for
-// OpenGL), so it is made here.
+// software, without OpenGL: no GPU work, and none of the memory a software
+// OpenGL driver takes in the program. A developer who sets QT_QUICK_BACKEND
+// to another backend gets the engine's OpenGL drawing. The engine reads the
+// format of a context shared with the program's windows in either case; the
+// program starts without one (its first frame does not wait for OpenGL), so
+// it is made here, and made real only for OpenGL drawing.
 void ChooseDrawing() {
     static bool chosen = false;
     if (chosen)
@@ -106,16 +118,26 @@ void ChooseDrawing() {
     chosen = true;
     const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
     const bool software = backend.isEmpty() || backend == "software";
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        // The engine's helper processes other than the pages' (none in this
+        // program's use) start on demand rather than from a zygote that
+        // waits from the start; the pages' own zygote and sandbox stay. The
+        // pages' few scripts run without the optimising compilers' memory.
+        const QByteArray common = "--no-unsandboxed-zygote --js-flags=--lite-mode";
+        Set("QTWEBENGINE_CHROMIUM_FLAGS", software ? "--disable-gpu " + common : common);
+    }
     if (software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        // Nothing in the program draws with OpenGL now: the display's OpenGL
+        // support is not loaded at all (it is read on first use).
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+            Set("QT_XCB_GL_INTEGRATION", "none");
     }
     if (QOpenGLContext::globalShareContext())
         return;
-    // The engine needs the shared context in any case.
     auto* context = new QOpenGLContext(QCoreApplication::instance());
-    context->create();
+    if (!software)
+        context->create();
     qt_gl_set_global_share_context(context);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
@@ -124,5 +146,9 @@ void ChooseDrawing() {
 
 extern "C" Q_DECL_EXPORT zunt::ui::WebBackend* zunt_create_web_backend(QWidget* parent) {
     ChooseDrawing();
-    return new EngineBackend(parent);
+    auto* backend = new EngineBackend(parent);
+    // The first page has started the engine, which has read its settings.
+    for (const QByteArray& name : std::exchange(g_engineSettings, {}))
+        qunsetenv(name.constData());
+    return backend;
 }
