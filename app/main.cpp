@@ -8,15 +8,12 @@
 #include "toolkit/web_view.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <sched.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,7 +21,10 @@ namespace {
 
 // Builds the other screens, then loads the lettering and the web engine, once
 // the main menu's first frame is on the screen, so that the first frame waits
-// for none of them.
+// for none of them, nor for the font database, which the first text field
+// (made with the other screens) reads. Reading that database on a thread of
+// its own during the start slowed the first frame down, even with cores to
+// spare.
 class FirstFrameWatch : public QObject {
 public:
     explicit FirstFrameWatch(zunt::Program& p) : program_(p) { p.menu->installEventFilter(this); }
@@ -49,15 +49,6 @@ private:
     zunt::Program& program_;
     bool seen_ = false;
 };
-
-// Whether this process may run on more than one core.
-bool SpareCore() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
-        return true;
-    return CPU_COUNT(&cores) > 1;
-}
 
 // Where an installed game keeps the defaults of a new play folder: beside
 // the program (a relocated install), where it was installed, and the build
@@ -123,12 +114,6 @@ int main(int argc, char** argv) {
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     zunt::GuardedApplication app(argc, argv);
-    // The font database is read while the screens are built: the first text
-    // field needs it, and reading it takes as long as the rest of the start.
-    // With a single core to run on, that reading would only slow the first
-    // frame down: the first text field then reads it, after that frame.
-    if (SpareCore())
-        std::thread([] { QFontDatabase::families(); }).detach();
     int code = 0;
     try {
         zunt::BuildSettings build = zunt::BuildSettings::Defaults();
