@@ -1,4 +1,5 @@
 #include "http.h"
+#include "text.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -43,19 +44,6 @@ bool sameName(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-int hexValue(char ch) {
-    if (ch >= '0' && ch <= '9') {
-        return ch - '0';
-    }
-    if (ch >= 'a' && ch <= 'f') {
-        return ch - 'a' + 10;
-    }
-    if (ch >= 'A' && ch <= 'F') {
-        return ch - 'A' + 10;
-    }
-    return -1;
 }
 
 // A fixed set of threads taking jobs from a bounded queue.
@@ -163,8 +151,8 @@ std::string decodePath(std::string_view target) {
     out.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (path[i] == '%' && i + 2 < path.size()) {
-            const int hi = hexValue(path[i + 1]);
-            const int lo = hexValue(path[i + 2]);
+            const int hi = hexDigitValue(path[i + 1]);
+            const int lo = hexDigitValue(path[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;

@@ -17,6 +17,9 @@ std::string cp1251(std::string_view utf8);
 // Escapes & < > " ' for HTML text and attribute values. Other bytes pass unchanged.
 std::string htmlEscape(std::string_view bytes);
 
+// The value of a hexadecimal digit (either case), -1 for any other byte.
+int hexDigitValue(char ch);
+
 // Decodes %XX to the raw byte and, when plusIsSpace, "+" to a blank. A "%" not
 // followed by two hexadecimal digits makes the whole value invalid.
 std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace);
