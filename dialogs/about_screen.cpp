@@ -65,11 +65,7 @@ AboutScreen::AboutScreen(Program& program)
     titleLabel->setAlignment(Qt::AlignCenter);
     ui::SetInk(titleLabel);
     titleLabel->setText(QStringLiteral("About ZUNT"));
-    connect(titleLabel, &ui::EventLabel::mouseDown, this,
-            [this](Qt::MouseButton, QPoint, QPoint global) { startDrag(global); });
-    connect(titleLabel, &ui::EventLabel::mouseMove, this,
-            [this](QPoint, QPoint global) { dragTo(global); });
-    connect(titleLabel, &ui::EventLabel::mouseUp, this, [this] { endDrag(); });
+    dragBy(titleLabel);
 
     const QFont normal = ui::LabelFont(12);
     const QFont bold = ui::LabelFont(12, true);

@@ -114,11 +114,7 @@ OptionsScreen::OptionsScreen(Program& program)
     titleLabel->setFont(ui::TitleFont(19));
     titleLabel->setAlignment(Qt::AlignCenter);
     ui::SetInk(titleLabel);
-    connect(titleLabel, &ui::EventLabel::mouseDown, this,
-            [this](Qt::MouseButton, QPoint, QPoint global) { startDrag(global); });
-    connect(titleLabel, &ui::EventLabel::mouseMove, this,
-            [this](QPoint, QPoint global) { dragTo(global); });
-    connect(titleLabel, &ui::EventLabel::mouseUp, this, [this] { endDrag(); });
+    dragBy(titleLabel);
 
     const QFont text = ui::LabelFont(13);
     const QFont small = ui::LabelFont(12);

@@ -110,11 +110,7 @@ HighScoreScreen::HighScoreScreen(Program& program)
     titleLabel->setFont(ui::TitleFont(16));
     titleLabel->setAlignment(Qt::AlignCenter);
     ui::SetInk(titleLabel);
-    connect(titleLabel, &ui::EventLabel::mouseDown, this,
-            [this](Qt::MouseButton, QPoint, QPoint global) { startDrag(global); });
-    connect(titleLabel, &ui::EventLabel::mouseMove, this,
-            [this](QPoint, QPoint global) { dragTo(global); });
-    connect(titleLabel, &ui::EventLabel::mouseUp, this, [this] { endDrag(); });
+    dragBy(titleLabel);
 
     nameHeader = MakeHeader(this, "nameHeader", {105, 56});
     pointsHeader = MakeHeader(this, "pointsHeader", {212, 56});

@@ -1,5 +1,7 @@
 #include "toolkit/borderless_form.h"
 
+#include "toolkit/picture_image.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -47,6 +49,14 @@ void BorderlessForm::startDrag(QPoint globalPos) {
     dragging_ = true;
     dragStartGlobal_ = globalPos;
     dragStartWindow_ = pos();
+}
+
+void BorderlessForm::dragBy(EventLabel* handle) {
+    connect(handle, &EventLabel::mouseDown, this,
+            [this](Qt::MouseButton, QPoint, QPoint global) { startDrag(global); });
+    connect(handle, &EventLabel::mouseMove, this,
+            [this](QPoint, QPoint global) { dragTo(global); });
+    connect(handle, &EventLabel::mouseUp, this, [this] { endDrag(); });
 }
 
 void BorderlessForm::dragTo(QPoint globalPos) {

@@ -6,6 +6,8 @@
 
 namespace zunt::ui {
 
+class EventLabel;
+
 class BorderlessForm : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
     void dragTo(QPoint globalPos);
     void endDrag();
     bool dragging() const { return dragging_; }
+    // A label the window is dragged by, with any mouse button.
+    void dragBy(EventLabel* handle);
 
     // The screen a window belongs to: the screen itself, or the screen under
     // whose window a window of its own (a web view's carrier) was made.
