@@ -1,6 +1,6 @@
 #pragma once
 // The program's application object: an error that escapes an event handler
-// is shown in the standard error dialog and the message loop goes on.
+// is shown in the standard error display and the message loop goes on.
 #include <QApplication>
 
 namespace zunt {
@@ -10,8 +10,5 @@ public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// The standard error dialog; the text also goes to standard error.
-void ShowError(const QString& text);
 
 } // namespace zunt

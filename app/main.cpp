@@ -1,9 +1,10 @@
 // Program entry: creates the seven screens, runs the message loop and ends.
 #include "app/application.h"
 #include "app/command_line.h"
-#include "app/main_menu.h"
-#include "app/program.h"
 #include "app/user_folder.h"
+#include "screens/main_menu.h"
+#include "screens/program.h"
+#include "toolkit/error_display.h"
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
 
@@ -88,7 +89,7 @@ std::string EnterUserFolder() {
 int RefuseStart(int argc, char** argv, const std::string& reason) {
     if (!isatty(STDERR_FILENO) && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) {
         QApplication app(argc, argv);
-        zunt::ShowError(QString::fromLocal8Bit(reason.c_str())); // writes it on stderr too
+        zunt::ui::ShowError(QString::fromLocal8Bit(reason.c_str())); // writes it on stderr too
     } else {
         std::fprintf(stderr, "zunt: %s\n", reason.c_str());
     }
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         // The end does not wait for the web engine to wind down.
         _exit(code);
     } catch (const std::exception& e) {
-        zunt::ShowError(QString::fromLocal8Bit(e.what()));
+        zunt::ui::ShowError(QString::fromLocal8Bit(e.what()));
         return 1;
     }
     return code;

@@ -5,7 +5,7 @@
 #include "check.h"
 #include "core/file_io.h"
 #include "core/line_scramble.h"
-#include "scores/highscore.h"
+#include "rules/highscore.h"
 #include "scratch_folder.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // the main menu does. Properties: the rewrite of the lines reads back as the
 // same lines, and the settings of a usable file, saved the way the options
 // screen saves them, read back as the same settings.
-#include "app/settings_file.h"
 #include "check.h"
 #include "core/file_io.h"
+#include "rules/settings_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,10 +4,10 @@
 // each draw lowers the count by one, the game ends after at most as many
 // draws as there are lines, and it ends as complete only when every word of
 // the undrawn part has been drawn.
-#include "app/word_draw.h"
 #include "check.h"
 #include "core/line_scramble.h"
-#include "scores/next_word.h"
+#include "rules/next_word.h"
+#include "rules/word_draw.h"
 #include "scratch_folder.h"
 
 #include <cstddef>

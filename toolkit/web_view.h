@@ -20,11 +20,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <memory>
-
-class QWidget;
-class QWindow;
 
 namespace zunt::ui {
 

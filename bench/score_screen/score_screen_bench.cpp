@@ -4,9 +4,9 @@
 // load of the same file. Usage: score_screen_bench [LINES] [RUNS]
 #include "support/ui_harness.h"
 
-#include "app/main_menu.h"
-#include "scores/high_score_screen.h"
-#include "scores/highscore.h"
+#include "rules/highscore.h"
+#include "screens/high_score_screen.h"
+#include "screens/main_menu.h"
 #include "toolkit/picture_image.h"
 
 #include <QElapsedTimer>

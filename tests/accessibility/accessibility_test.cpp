@@ -3,10 +3,10 @@
 // masked word carry names and roles in the player's language.
 #include "support/ui_harness.h"
 
-#include "app/main_menu.h"
-#include "dialogs/options_screen.h"
-#include "game/keyboard.h"
-#include "game/play_screen.h"
+#include "screens/keyboard.h"
+#include "screens/main_menu.h"
+#include "screens/options_screen.h"
+#include "screens/play_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/picture_image.h"
 

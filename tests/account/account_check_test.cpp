@@ -5,9 +5,9 @@
 
 #include "site/site_process.h"
 
-#include "app/main_menu.h"
-#include "dialogs/message_box.h"
-#include "game/play_screen.h"
+#include "screens/main_menu.h"
+#include "screens/message_box.h"
+#include "screens/play_screen.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/web_view.h"

@@ -4,9 +4,9 @@
 // place in logical pixels.
 #include "support/ui_harness.h"
 
-#include "app/main_menu.h"
-#include "game/keyboard.h"
-#include "game/play_screen.h"
+#include "screens/keyboard.h"
+#include "screens/main_menu.h"
+#include "screens/play_screen.h"
 #include "toolkit/image_list.h"
 #include "toolkit/picture_image.h"
 

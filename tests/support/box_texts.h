@@ -2,7 +2,7 @@
 // Every text the message box shows, written out in both languages (UTF-8),
 // one row for each command code and occasion. The tests compare what the box
 // shows with these rows, never with the program's own table.
-#include "dialogs/command_table.h"
+#include "rules/command_table.h"
 
 #include <stdexcept>
 #include <string>

@@ -2,9 +2,9 @@
 // A whole program in a temporary working folder, for the screen tests: its
 // own settings file and word lists, a fixed clock, and an end that is
 // recorded instead of leaving the test process.
-#include "app/program.h"
-#include "app/settings_file.h"
 #include "core/line_scramble.h"
+#include "rules/settings_file.h"
+#include "screens/program.h"
 #include "toolkit/text.h"
 
 #include <QApplication>

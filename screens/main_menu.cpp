@@ -1,0 +1,494 @@
+#include "screens/main_menu.h"
+
+#include "rules/account.h"
+#include "rules/command_table.h"
+#include "rules/settings_file.h"
+#include "rules/word_draw.h"
+#include "screens/about_screen.h"
+#include "screens/high_score_screen.h"
+#include "screens/message_box.h"
+#include "screens/options_screen.h"
+#include "screens/play_screen.h"
+#include "screens/program.h"
+#include "toolkit/image_list.h"
+#include "toolkit/picture_image.h"
+#include "toolkit/text.h"
+#include "toolkit/title_bar.h"
+#include "toolkit/tray_icon.h"
+#include "toolkit/web_view.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+
+namespace zunt {
+
+namespace {
+
+constexpr int TitleStripHeight = 26;
+
+struct NoticeText {
+    BoxText text;
+    const char* code;
+};
+
+NoticeText NoticeFor(MainNotice kind) {
+    switch (kind) {
+    case MainNotice::SettingsUnusable:
+        return {BoxText::UnusableOptionsFile, "terminate1"};
+    case MainNotice::SettingsMissing:
+        return {BoxText::MissingOptionsFile, "terminate0"};
+    case MainNotice::NameHasDelimiter:
+        return {BoxText::NameHasDelimiter, "F1;1B"};
+    case MainNotice::WordListMissing:
+        return {BoxText::WordListMissing, "F1;1B"};
+    case MainNotice::IllegalCharacter:
+        return {BoxText::IllegalCharacter, "F1;1B"};
+    case MainNotice::SiteUnreachable:
+        return {BoxText::NoNet, "NoNet"};
+    }
+    return {BoxText::UnusableOptionsFile, "terminate1"};
+}
+
+} // namespace
+
+// Masks the second player's word with the settings' password character, which
+// may be any Windows-1251 character that is not a letter or digit.
+class PasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return mask.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    QChar mask = QLatin1Char('*');
+};
+
+MainMenu::MainMenu(Program& program)
+    : BorderlessForm("MainMenu", "Form1", QSize(680, 512)), program_(program) {
+    // The settings file first: a refused second copy builds nothing.
+    CreationStep();
+    if (program_.refused())
+        return;
+    background = new ui::PictureImage(this, "background", QRect(0, 0, 680, 512));
+    background->copyFrame(ui::ImageList::Get("MainBackground"), 0);
+    topLine = new ui::PictureImage(this, "topLine", QRect(0, 0, 680, 1));
+    topLine->copyFrame(ui::ImageList::Get("Line"), 0);
+    topLine->setMouseTransparent(true);
+    titleButtons_ = new ui::TitleButtons(this, 593);
+    trayImage = titleButtons_->tray;
+    minimiseImage = titleButtons_->minimise;
+    closeImage = titleButtons_->close;
+
+    const char* names[] = {"newGameImage",   "hangFriendImage", "optionsImage",
+                           "highScoreImage", "aboutImage",      "exitImage"};
+    ui::PictureImage** buttons[] = {&newGameImage,   &hangFriendImage, &optionsImage,
+                                    &highScoreImage, &aboutImage,      &exitImage};
+    for (int k = 0; k < 6; ++k) {
+        auto* b = new ui::PictureImage(this, names[k], QRect(56, 99 + 33 * k, 135, 33));
+        b->setCursor(Qt::PointingHandCursor);
+        *buttons[k] = b;
+        connect(b, &ui::PictureImage::mouseEnter, this, [this, b, k] {
+            b->clearPicture();
+            b->copyFrame(ui::ImageList::Get("MainMenu"),
+                         (language_ == Language::Bulgarian ? 12 : 0) + 2 * k + 1);
+        });
+        connect(b, &ui::PictureImage::mouseLeave, this, [this, b, k] {
+            b->clearPicture();
+            b->copyFrame(ui::ImageList::Get("MainMenu"),
+                         (language_ == Language::Bulgarian ? 12 : 0) + 2 * k);
+        });
+    }
+    // The first frame shows before the other screens are made: a click that
+    // comes before them does nothing (the screens it opens, the entry field
+    // and the settings' holder are not there yet). Exit ends the program
+    // in order at any time.
+    auto onceReady = [this](void (MainMenu::*handler)()) {
+        return [this, handler] {
+            if (program_.screensCreated())
+                (this->*handler)();
+        };
+    };
+    connect(newGameImage, &ui::PictureImage::clicked, this, onceReady(&MainMenu::onNewGameClicked));
+    connect(hangFriendImage, &ui::PictureImage::clicked, this,
+            onceReady(&MainMenu::onHangFriendClicked));
+    connect(optionsImage, &ui::PictureImage::clicked, this, onceReady(&MainMenu::onOptionsClicked));
+    connect(highScoreImage, &ui::PictureImage::clicked, this,
+            onceReady(&MainMenu::onHighScoreClicked));
+    connect(aboutImage, &ui::PictureImage::clicked, this, onceReady(&MainMenu::onAboutClicked));
+    connect(exitImage, &ui::PictureImage::clicked, this, &MainMenu::onExitClicked);
+
+    enterImage = new ui::PictureImage(this, "enterImage", QRect(256, 228, 139, 32));
+    enterImage->setCursor(Qt::PointingHandCursor);
+    enterImage->hide();
+    auto enterFrame = [this](int state) {
+        enterImage->clearPicture();
+        enterImage->copyFrame(ui::ImageList::Get("MainEnter"),
+                              (language_ == Language::Bulgarian ? 3 : 0) + state);
+    };
+    connect(enterImage, &ui::PictureImage::mouseEnter, this, [enterFrame] { enterFrame(1); });
+    connect(enterImage, &ui::PictureImage::mouseLeave, this, [enterFrame] { enterFrame(0); });
+    connect(enterImage, &ui::PictureImage::mouseDown, this, [enterFrame] { enterFrame(2); });
+    connect(enterImage, &ui::PictureImage::clicked, this, onceReady(&MainMenu::onEnterClicked));
+
+    connect(trayImage, &ui::PictureImage::clicked, this, &MainMenu::onToTrayClicked);
+    connect(minimiseImage, &ui::PictureImage::clicked, this, &MainMenu::onMinimiseClicked);
+    connect(closeImage, &ui::PictureImage::clicked, this, &MainMenu::onCloseClicked);
+
+    // Dragging by the title strip, with any mouse button.
+    connect(background, &ui::PictureImage::mouseDown, this,
+            [this](Qt::MouseButton, QPoint pos, QPoint global) {
+                if (pos.y() < TitleStripHeight)
+                    startDrag(global);
+            });
+    connect(background, &ui::PictureImage::mouseMove, this,
+            [this](QPoint, QPoint global) { dragTo(global); });
+    connect(background, &ui::PictureImage::mouseUp, this, [this](Qt::MouseButton, QPoint, QPoint) {
+        endDrag();
+        program_.windowPos = {left(), top()};
+    });
+
+    accountView = new ui::WebView(this, "accountView", QRect(800, 26, 710, 512));
+    connect(accountView, &ui::WebView::downloadComplete, this, &MainMenu::onAccountPageLoaded);
+    connect(accountView, &ui::WebView::navigateError, this, &MainMenu::onAccountCheckFailed);
+
+    trayIcon = new ui::TrayIcon(this);
+    connect(trayIcon, &ui::TrayIcon::restoreRequested, this, &MainMenu::onRestoreRequested);
+    connect(trayIcon, &ui::TrayIcon::exitRequested, this, [this] { program_.OrderlyExit(); });
+
+    // The first frame shows the menu in the language of the settings file
+    // (the activation applies the file again). The entry field, the one
+    // control that needs the font database, is made with the other screens.
+    LoadPictures(program_.SettingsLines.size() >= 2 && program_.SettingsLines[1] == "2"
+                     ? Language::Bulgarian
+                     : Language::English);
+    for (ui::PictureImage* image : {background, topLine, trayImage, newGameImage})
+        image->picture();
+    winId();
+
+    enterImage->raise();
+    connect(this, &BorderlessForm::activated, this, &MainMenu::onActivated);
+}
+
+void MainMenu::CreationStep() {
+    program_.windowPos = WindowPos{};
+    placeAt(program_.windowPos.Left, program_.windowPos.Top);
+    auto lines = ReadSettingsLines(program_.file(SettingsFileName));
+    if (!lines)
+        return; // the first activation reports the missing file
+    program_.SettingsLines = *lines;
+    if (lines->size() != 10) {
+        creationNotice_ = MainNotice::SettingsUnusable;
+        return;
+    }
+    if (ReadMarker((*lines)[9]) == MarkerState::Other)
+        return; // no marker in this run
+    // Idle, or running: then another copy runs, unless the marker was left
+    // behind by a run that did not end in order and no live copy holds the
+    // lock. Only a live copy's lock ends this one silently; a folder where
+    // neither the lock nor the marker can be written is reported.
+    const auto startFailure = [this](int err) {
+        return std::runtime_error(SettingsFolderError(program_.PlayerLanguage(), program_.workDir(),
+                                                      err, SettingsMoment::Start));
+    };
+    const auto lockedAt = std::filesystem::file_time_type::clock::now();
+    switch (program_.TakeInstanceLock()) {
+    case Program::LockResult::Taken:
+        break;
+    case Program::LockResult::HeldByOther:
+        program_.refused_ = true;
+        return;
+    case Program::LockResult::Failed:
+        throw startFailure(program_.lockError());
+    }
+    // What a writer killed before this copy held the lock left behind.
+    RemoveStaleTemporaryFiles(program_.file(SettingsFileName), lockedAt);
+    WriteResult w =
+        RewriteSettings(program_.file(SettingsFileName), program_.SettingsLines, MarkerRunning);
+    if (!w.ok)
+        throw startFailure(w.errorNumber);
+}
+
+void MainMenu::showEvent(QShowEvent* e) {
+    BorderlessForm::showEvent(e);
+    activatedSinceShown_ = false;
+}
+
+void MainMenu::hideEvent(QHideEvent* e) {
+    BorderlessForm::hideEvent(e);
+    skipNextActivation_ = false;
+}
+
+void MainMenu::CreateEntryField() {
+    entryField = new QLineEdit(this);
+    entryField->setObjectName("entryField");
+    entryField->setGeometry(264, 170, 121, 26);
+    entryField->setMaxLength(40);
+    entryField->setFocusPolicy(Qt::ClickFocus);
+    entryField->setToolTip(QString());
+    entryField->setFont(ui::LabelFont(15));
+    ui::StyleField(entryField);
+    passwordStyle_ = new PasswordStyle;
+    passwordStyle_->setParent(entryField);
+    entryField->setStyle(passwordStyle_);
+    entryField->hide();
+    connect(entryField, &QLineEdit::returnPressed, this, &MainMenu::onEnterClicked);
+    enterImage->raise();
+}
+
+void MainMenu::ScreensCreated() {
+    if (activationWaiting_ && holdsActivation()) {
+        activationWaiting_ = false;
+        RunActivation();
+    }
+}
+
+void MainMenu::onActivated() {
+    // The settings are applied to the other screens, and the notices need
+    // the message box: an activation before they exist waits for them.
+    if (!program_.screensCreated()) {
+        activationWaiting_ = true;
+        return;
+    }
+    if (skipNextActivation_) {
+        skipNextActivation_ = false;
+        return;
+    }
+    RunActivation();
+}
+
+void MainMenu::EnsureActivated() {
+    if (!isVisible() || activatedSinceShown_ || !program_.screensCreated())
+        return;
+    RunActivation();
+    skipNextActivation_ = true;
+}
+
+void MainMenu::RunActivation() {
+    activatedSinceShown_ = true;
+    if (creationNotice_) {
+        MainNotice kind = *creationNotice_;
+        creationNotice_.reset();
+        RaiseNotice(kind);
+    }
+    ApplySettings();
+}
+
+void MainMenu::ApplySettings() {
+    if (!program_.AccountCheckDone)
+        StartAccountCheck();
+    const auto file = program_.file(SettingsFileName);
+    auto lines = ReadSettingsLines(file);
+    if (!lines) {
+        RaiseNotice(MainNotice::SettingsMissing);
+        return;
+    }
+    SettingsCheck check = CheckSettingsLines(*lines);
+    if (!check.usable) {
+        RaiseNotice(MainNotice::SettingsUnusable);
+        return;
+    }
+    language_ = check.settings.Language;
+    titleButtons_->Reset(language_);
+    program_.options->setLanguage(check.settings.Language);
+    if (check.ruleInvalid)
+        RaiseNotice(MainNotice::SettingsUnusable);
+    else
+        program_.options->setEdgeLetterRule(check.settings.EdgeLetterRule);
+    program_.options->setPasswordChar(check.settings.PasswordChar);
+    program_.entryMode = EntryMode::None;
+    entryField->clear();
+    placeAt(program_.windowPos.Left, program_.windowPos.Top);
+    enterImage->raise();
+    LoadPictures(language_);
+}
+
+ui::PictureImage* MainMenu::menuButton(int k) const {
+    ui::PictureImage* const buttons[] = {newGameImage,   hangFriendImage, optionsImage,
+                                         highScoreImage, aboutImage,      exitImage};
+    return buttons[k];
+}
+
+void MainMenu::LoadPictures(Language language) {
+    const int base = language == Language::Bulgarian ? 12 : 0;
+    for (int k = 0; k < 6; ++k) {
+        menuButton(k)->clearPicture();
+        menuButton(k)->copyFrame(ui::ImageList::Get("MainMenu"), base + 2 * k);
+    }
+    enterImage->clearPicture();
+    enterImage->copyFrame(ui::ImageList::Get("MainEnter"), language == Language::Bulgarian ? 3 : 0);
+    titleButtons_->Reset(language);
+}
+
+void MainMenu::RaiseNotice(MainNotice kind) {
+    NoticeText n = NoticeFor(kind);
+    RaiseText(BoxTextBytes(n.text, language_), n.code);
+}
+
+void MainMenu::RaiseText(const Bytes& text, const char* code) {
+    program_.box->RaiseMessageBox(text, code, this, 150, 150, {this});
+}
+
+void MainMenu::SetPasswordChar(std::uint8_t c) {
+    passwordStyle_->mask = ui::FromCp1251Byte(c).at(0);
+    // The field reads its mask from the style when the style changes.
+    QEvent styleChange(QEvent::StyleChange);
+    QApplication::sendEvent(entryField, &styleChange);
+}
+
+// The account check: the site's login page over the menu until the web view
+// arrives at the user page, whose ninth line holds the account name.
+void MainMenu::StartAccountCheck() {
+    accountView->setLeft(0);
+    accountView->area()->raise();
+    accountView->navigate(
+        QString::fromStdString(LoginUrl(program_.build().SiteBaseUrl.toStdString())));
+}
+
+void MainMenu::onAccountPageLoaded() {
+    if (program_.AccountCheckDone) {
+        accountView->setLeft(800);
+        return;
+    }
+    const QString userUrl =
+        QString::fromStdString(UserUrl(program_.build().SiteBaseUrl.toStdString()));
+    if (accountView->currentUrl() != userUrl || readingPage_)
+        return;
+    accountView->stop();
+    readingPage_ = true;
+    accountView->pageBytes([this](QByteArray bytes) {
+        readingPage_ = false;
+        if (program_.AccountCheckDone)
+            return; // a navigation error came first
+        program_.session.PlayerName =
+            ReadAccountName(SplitPage(Bytes(bytes.constData(), static_cast<size_t>(bytes.size()))));
+        program_.AccountCheckDone = true;
+        accountView->setLeft(800);
+    });
+}
+
+void MainMenu::onAccountCheckFailed() {
+    program_.AccountCheckDone = true;
+    program_.session.PlayerName = OfflineUserName;
+    RaiseNotice(MainNotice::SiteUnreachable);
+}
+
+void MainMenu::onNewGameClicked() {
+    EnsureActivated();
+    entryField->clear();
+    entryField->setEchoMode(QLineEdit::Normal);
+    if (program_.session.PlayerName == OfflineUserName) {
+        entryField->show();
+        enterImage->show();
+    } else {
+        entryField->setText(ui::FromCp1251(program_.session.PlayerName));
+    }
+    program_.entryMode = EntryMode::PlayerName;
+    onEnterClicked();
+}
+
+void MainMenu::onHangFriendClicked() {
+    EnsureActivated();
+    entryField->clear();
+    entryField->show();
+    enterImage->show();
+    entryField->setEchoMode(QLineEdit::Password);
+    if (auto* pw = program_.options->passwordCharField; !pw->text().isEmpty())
+        SetPasswordChar(static_cast<std::uint8_t>(ui::ToCp1251(pw->text().left(1))[0]));
+    program_.entryMode = EntryMode::SecretWord;
+    entryField->setFocus(Qt::OtherFocusReason);
+}
+
+void MainMenu::onEnterClicked() {
+    if (entryField->text().isEmpty())
+        return;
+    // The menu was activated again while the field was shown: nothing to confirm.
+    if (program_.entryMode == EntryMode::None)
+        return;
+    entryField->hide();
+    enterImage->hide();
+    const Bytes t = ui::ToCp1251(entryField->text());
+    if (program_.entryMode == EntryMode::PlayerName) {
+        if (ContainsDelimiter(t)) {
+            RaiseNotice(MainNotice::NameHasDelimiter);
+            return;
+        }
+        program_.session = GameSession{t, 0.0f, 0.0f};
+        program_.GameAppended = false;
+        FirstWordDraw draw = DrawFirstWord(program_.workDir(), language_, program_.now());
+        program_.WordList = std::move(draw.WordList);
+        switch (draw.Status) {
+        case FirstWordStatus::Ok:
+            break;
+        case FirstWordStatus::Missing:
+            RaiseNotice(MainNotice::WordListMissing);
+            return;
+        case FirstWordStatus::EmptyList:
+        case FirstWordStatus::BadLine: {
+            const QString text =
+                language_ == Language::Bulgarian
+                    ? QString::fromUtf8("Файлът с думи \"Words2.zunt\" е повреден!")
+                    : QStringLiteral("The word list \"Words1.zunt\" is damaged!");
+            RaiseText(ui::ToCp1251(text), "F1;1B");
+            return;
+        }
+        }
+        program_.PendingWord = draw.PendingWord;
+        program_.RemainingWords = draw.RemainingWords;
+    } else {
+        SecretWordCheck check = CheckSecretWord(t, language_);
+        if (language_ == Language::Bulgarian)
+            entryField->setText(ui::FromCp1251(check.word));
+        if (!check.ok) {
+            RaiseNotice(MainNotice::IllegalCharacter);
+            return;
+        }
+        program_.PendingWord = check.word;
+    }
+    HandOver();
+}
+
+// The play screen takes over: its clock starts from zero.
+void MainMenu::HandOver() {
+    program_.round.ElapsedSeconds = 0;
+    program_.play->clockLabel->setText("00:00");
+    program_.play->showActive();
+    hide();
+}
+
+void MainMenu::onOptionsClicked() {
+    program_.options->Open(this);
+}
+
+void MainMenu::onHighScoreClicked() {
+    if (program_.highScores)
+        program_.highScores->Open(this, closeImage);
+}
+
+void MainMenu::onAboutClicked() {
+    program_.about->Open(this, language_);
+}
+
+void MainMenu::onExitClicked() {
+    program_.OrderlyExit();
+}
+
+void MainMenu::onCloseClicked() {
+    program_.OrderlyExit();
+}
+
+void MainMenu::onToTrayClicked() {
+    ui::HideToTray(this, trayIcon);
+}
+
+void MainMenu::onMinimiseClicked() {
+    ui::MinimiseProgram();
+}
+
+void MainMenu::onRestoreRequested() {
+    ui::RestoreFromTray(this, trayIcon);
+}
+
+} // namespace zunt

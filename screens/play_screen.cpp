@@ -1,0 +1,340 @@
+#include "screens/play_screen.h"
+
+#include "toolkit/title_bar.h"
+
+#include "rules/command_table.h"
+#include "rules/keymap.h"
+#include "screens/about_screen.h"
+#include "screens/end_screen.h"
+#include "screens/high_score_screen.h"
+#include "screens/keyboard.h"
+#include "screens/message_box.h"
+#include "screens/program.h"
+#include "screens/screen_menus.h"
+#include "toolkit/image_list.h"
+#include "toolkit/key_catcher.h"
+#include "toolkit/picture_image.h"
+#include "toolkit/text.h"
+#include "toolkit/tray_icon.h"
+
+#include <QApplication>
+#include <QHideEvent>
+#include <QTimer>
+
+namespace zunt {
+
+namespace {
+
+constexpr int TitleStripHeight = 26;
+
+} // namespace
+
+Bytes ClockText(std::int32_t n) {
+    const std::int32_t minutes = n / 60;
+    const std::int32_t seconds = n % 60;
+    Bytes text = (n < 600 ? "0" : "") + std::to_string(minutes) + ":";
+    if (seconds < 10)
+        text += "0";
+    return text + std::to_string(seconds);
+}
+
+PlayScreen::PlayScreen(Program& program)
+    : BorderlessForm("PlayScreen", "Form2", QSize(680, 512)), program_(program) {
+    background = new ui::PictureImage(this, "background", QRect(0, 0, 680, 512));
+    background->copyFrame(ui::ImageList::Get("PlayBackground"), 0);
+    topLine = new ui::PictureImage(this, "topLine", QRect(0, 0, 680, 1));
+    topLine->copyFrame(ui::ImageList::Get("Line"), 0);
+    topLine->setMouseTransparent(true);
+
+    gallows = new ui::PictureImage(this, "gallows", QRect(252, 129, 144, 174));
+    gallows->setStretched(false);
+
+    wordLabel = new ui::EventLabel(this, "wordLabel", QRect(0, 310, 681, 49));
+    wordLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    wordLabel->setWordWrap(true);
+    wordLabel->setSpellsWord(true);
+    // A little air between the letters keeps neighbouring "_" apart.
+    QFont wordFont = ui::LabelFont(19);
+    wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    wordLabel->setFont(wordFont);
+    ui::SetInk(wordLabel);
+
+    clockLabel = new ui::EventLabel(this, "clockLabel", QRect(299, 64, 65, 33));
+    clockLabel->setAlignment(Qt::AlignCenter);
+    clockLabel->setFont(ui::LabelFont(16, true));
+    ui::SetInk(clockLabel);
+
+    keyboards_ = new Keyboards(this);
+    for (int k = 0; k < 5; ++k)
+        letterBars[static_cast<std::size_t>(k)] = keyboards_->bar(k + 1);
+    connect(keyboards_, &Keyboards::letterClicked, this, &PlayScreen::onLetterClicked);
+
+    keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(764, 272));
+    connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &PlayScreen::onKeyPressed);
+
+    titleButtons_ = new ui::TitleButtons(this, 594);
+    trayImage = titleButtons_->tray;
+    minimiseImage = titleButtons_->minimise;
+    closeImage = titleButtons_->close;
+    connect(minimiseImage, &ui::PictureImage::clicked, this, &PlayScreen::onMinimiseClicked);
+    connect(closeImage, &ui::PictureImage::clicked, this, &PlayScreen::onCloseClicked);
+    connect(trayImage, &ui::PictureImage::clicked, this, &PlayScreen::onToTrayClicked);
+
+    menus_ = new ScreenMenus(this, [this] { return program_.round.Language; });
+    fileHead = menus_->fileHead;
+    moreHead = menus_->moreHead;
+    newGameItem = menus_->newGameItem;
+    hangFriendItem = menus_->hangFriendItem;
+    exitItem = menus_->exitItem;
+    highScoreItem = menus_->highScoreItem;
+    optionsItem = menus_->optionsItem;
+    aboutItem = menus_->aboutItem;
+    connect(menus_, &ScreenMenus::newGameClicked, this, &PlayScreen::onNewGameClicked);
+    connect(menus_, &ScreenMenus::hangFriendClicked, this, &PlayScreen::onHangFriendClicked);
+    connect(menus_, &ScreenMenus::exitClicked, this, &PlayScreen::onExitClicked);
+    connect(menus_, &ScreenMenus::highScoreClicked, this, &PlayScreen::onHighScoreClicked);
+    connect(menus_, &ScreenMenus::aboutClicked, this, &PlayScreen::onAboutClicked);
+
+    connect(background, &ui::PictureImage::mouseDown, this, &PlayScreen::onBackgroundPressed);
+    connect(background, &ui::PictureImage::mouseMove, this,
+            [this](QPoint, QPoint global) { dragTo(global); });
+    connect(background, &ui::PictureImage::mouseUp, this, [this](Qt::MouseButton, QPoint, QPoint) {
+        endDrag();
+        program_.windowPos = {left(), top()};
+    });
+    // A press on the gallows or the masked word closes the menus.
+    connect(gallows, &ui::PictureImage::mouseDown, menus_, &ScreenMenus::CloseBoth);
+    connect(wordLabel, &ui::EventLabel::mouseDown, menus_, &ScreenMenus::CloseBoth);
+
+    trayIcon = new ui::TrayIcon(this);
+    connect(trayIcon, &ui::TrayIcon::restoreRequested, this, &PlayScreen::onRestoreRequested);
+    connect(trayIcon, &ui::TrayIcon::exitRequested, this, &PlayScreen::onExitClicked);
+
+    // The clock ticks from the screen's creation; ticks count only in a
+    // running single-player round.
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName("clockTimer");
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, &PlayScreen::onClockTick);
+    clockTimer->start();
+
+    program_.round.ElapsedSeconds = 0;
+    clockLabel->hide();
+    connect(this, &BorderlessForm::activated, this, &PlayScreen::onActivated);
+}
+
+EdgeLetterRule PlayScreen::rule() const {
+    return program_.CurrentEdgeLetterRule().value_or(EdgeLetterRule::ShowRepeats);
+}
+
+// Every activation gives the focus to the key catcher. A round is set up when
+// the screen was shown for a new word; when the focus only comes back (after
+// the leave question, the about or high-score screen, or a restore) the round
+// goes on as it stands.
+void PlayScreen::onActivated() {
+    keyCatcher->setFocus(Qt::ActiveWindowFocusReason);
+    if (!roundPending_) {
+        titleButtons_->Reset(program_.round.Language);
+        return;
+    }
+    roundPending_ = false;
+    SetUpRound();
+}
+
+void PlayScreen::hideEvent(QHideEvent* e) {
+    BorderlessForm::hideEvent(e);
+    // Hidden by the program (not minimised, not to the tray): the next showing
+    // is for a new word.
+    if (!e->spontaneous() && !toTray_)
+        roundPending_ = true;
+}
+
+void PlayScreen::SetUpRound() {
+    RoundState& r = program_.round;
+    if (!r.ClockStarted) {
+        r.ElapsedSeconds = 0;
+        r.ClockStarted = true;
+        clockLabel->setText("00:00");
+        clockLabel->show();
+        clockTimer->start();
+    }
+    if (program_.entryMode == EntryMode::SecretWord)
+        clockLabel->hide();
+    placeAt(program_.windowPos.Left, program_.windowPos.Top);
+
+    menus_->ClearItemPictures();
+    fileHead->clearPicture();
+    moreHead->clearPicture();
+    keyboards_->PaintBars();
+
+    const Language language = program_.CurrentLanguageOr(r.Language);
+    r.Language = language;
+    menus_->CloseBoth();
+    gallows->clearPicture();
+    titleButtons_->Reset(language);
+    wordLabel->setText(QString());
+
+    // No word of this game has been guessed yet: nothing of it can be in the
+    // high-score file, so its append is still to come.
+    if (program_.session.GuessedWords == 0.0f)
+        program_.GameAppended = false;
+
+    StartRound(r, program_.PendingWord, language, rule(), *this);
+}
+
+void PlayScreen::onClockTick() {
+    RoundState& r = program_.round;
+    if (program_.entryMode != EntryMode::PlayerName)
+        return;
+    if (r.ElapsedSeconds == 0) {
+        r.ElapsedSeconds = 1;
+        return;
+    }
+    const Bytes text = ClockText(r.ElapsedSeconds);
+    ++r.ElapsedSeconds;
+    clockLabel->setText(QString::fromLatin1(text.c_str()));
+    clockLabel->show();
+}
+
+void PlayScreen::onLetterClicked(std::uint8_t letter) {
+    RoundState& r = program_.round;
+    if (r.Outcome != Outcome::None)
+        return; // the round has ended; the screen is on its way out
+    r.CurrentLetter = letter;
+    EvaluateGuess(r, letter, rule(), program_.session, *this);
+}
+
+void PlayScreen::onKeyPressed(unsigned char key) {
+    if (key == 27)
+        ConfirmLeave(LeaveKind::Close);
+    keyCatcher->clear();
+    RoundState& r = program_.round;
+    r.CurrentLetter = key;
+    const std::optional<std::uint8_t> letter = MapTypedKey(key, r.Language);
+    if (!letter)
+        return;
+    r.CurrentLetter = *letter;
+    if (WasTried(r, *letter) || r.Outcome != Outcome::None)
+        return;
+    // Ы and Э have no button.
+    if (LetterKey* b = keyboards_->button(*letter))
+        b->setEnabled(false);
+    EvaluateGuess(r, *letter, rule(), program_.session, *this);
+}
+
+void PlayScreen::onBackgroundPressed(Qt::MouseButton button, QPoint pos, QPoint global) {
+    if (pos.y() < TitleStripHeight)
+        startDrag(global);
+    else if (button != Qt::LeftButton)
+        return;
+    menus_->CloseBoth();
+}
+
+void PlayScreen::ConfirmLeave(LeaveKind kind) {
+    std::string_view code = kind == LeaveKind::Close     ? code::Terminate2
+                            : kind == LeaveKind::NewGame ? code::PlayNewGame
+                                                         : code::PlayHangFriend;
+    program_.box->RaiseMessageBox(BoxTextBytes(BoxText::ProgressLostExit, program_.round.Language),
+                                  std::string(code), this, 150, 150, {this}, RaisedByPlay);
+}
+
+void PlayScreen::onNewGameClicked() {
+    menus_->CloseFileMenu();
+    ConfirmLeave(LeaveKind::NewGame);
+}
+
+void PlayScreen::onHangFriendClicked() {
+    menus_->CloseFileMenu();
+    ConfirmLeave(LeaveKind::TwoPlayerGame);
+}
+
+void PlayScreen::onExitClicked() {
+    menus_->CloseFileMenu();
+    ConfirmLeave(LeaveKind::Close);
+}
+
+void PlayScreen::onHighScoreClicked() {
+    menus_->CloseMoreMenu();
+    program_.highScores->Open(this, closeImage);
+}
+
+// A visible about screen only comes to the front; otherwise it opens at
+// left + 120, top + 80 in the round's language.
+void PlayScreen::onAboutClicked() {
+    const bool wasVisible = program_.about->isVisible();
+    program_.about->Open(this, program_.round.Language);
+    if (!wasVisible)
+        menus_->CloseMoreMenu();
+}
+
+void PlayScreen::onMinimiseClicked() {
+    ui::MinimiseProgram();
+}
+
+void PlayScreen::onCloseClicked() {
+    ConfirmLeave(LeaveKind::Close);
+}
+
+void PlayScreen::onToTrayClicked() {
+    toTray_ = true;
+    ui::HideToTray(this, trayIcon);
+    toTray_ = false;
+}
+
+void PlayScreen::onRestoreRequested() {
+    ui::RestoreFromTray(this, trayIcon);
+}
+
+// ---------------------------------------------------------------------------
+// The round's reports
+
+void PlayScreen::ResetKeyboards() {
+    keyboards_->ResetKeyboards(program_.round.Language);
+}
+
+void PlayScreen::ShowPattern(const Bytes& text) {
+    wordLabel->setText(ui::FromCp1251(text));
+}
+
+void PlayScreen::ShowGallows(int frame) {
+    gallows->clearPicture();
+    gallows->copyFrame(ui::ImageList::Get("Gallows"), frame);
+}
+
+void PlayScreen::StopClock() {
+    clockTimer->stop();
+    clockLabel->hide();
+}
+
+void PlayScreen::RoundWon() {
+    EndScreen& end = *program_.end;
+    end.gallows->clearPicture();
+    end.gallows->setPicture(gallows->picture());
+    end.outcomeLabel->setText(program_.round.Language == Language::Bulgarian
+                                  ? QString::fromUtf8("Позна!")
+                                  : QStringLiteral("You Win!"));
+    StopClock();
+    const QString word = ui::FromCp1251(RenderPattern(program_.round));
+    wordLabel->setText(word);
+    end.wordLabel->setText(word);
+    HandOverToEnd();
+}
+
+void PlayScreen::RoundLost() {
+    EndScreen& end = *program_.end;
+    end.gallows->clearPicture();
+    end.gallows->setPicture(gallows->picture());
+    end.outcomeLabel->setText(program_.round.Language == Language::Bulgarian
+                                  ? QString::fromUtf8("Губиш :P")
+                                  : QStringLiteral("You Lose! :P"));
+    StopClock();
+    end.wordLabel->setText(wordLabel->text());
+    HandOverToEnd();
+}
+
+void PlayScreen::HandOverToEnd() {
+    hide();
+    program_.end->showActive();
+}
+
+} // namespace zunt

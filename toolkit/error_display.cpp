@@ -1,0 +1,14 @@
+#include "toolkit/error_display.h"
+
+#include <QMessageBox>
+#include <cstdio>
+
+namespace zunt::ui {
+
+void ShowError(const QString& text) {
+    std::fprintf(stderr, "zunt: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    QMessageBox::critical(nullptr, QStringLiteral("ZUNT"), text);
+}
+
+} // namespace zunt::ui
