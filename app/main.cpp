@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         zunt::BuildSettings build = zunt::BuildSettings::Defaults();
         // Developers and the tests point a build at another copy of the site.
         if (const char* site = std::getenv("ZUNT_SITE_BASE_URL"))
-            build.SiteBaseUrl = QString::fromUtf8(site);
+            build.siteBaseUrl = QString::fromUtf8(site);
         zunt::Program program(std::filesystem::current_path(), zunt::SystemUtcNow, build);
         program.CreateMainMenu();
         if (program.refused())

@@ -15,9 +15,9 @@ std::vector<Bytes> SplitLines(const Bytes& text);
 std::optional<Bytes> ReadWholeFile(const std::filesystem::path& path);
 
 struct WriteResult {
-    bool ok = true;
-    std::string error;   // a short description for the player when !ok
-    int errorNumber = 0; // the system's error number when !ok
+    bool Ok = true;
+    std::string Error;   // a short description for the player when !Ok
+    int ErrorNumber = 0; // the system's error number when !Ok
 };
 
 // Replaces the file atomically: the bytes go to a temporary file beside it,

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes readable;
     std::size_t next = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        if (next < decoded.Problems.size() && decoded.Problems[next].line == n + 1) {
-            FUZZ_CHECK(!decoded.Problems[next].reason.empty());
+        if (next < decoded.Problems.size() && decoded.Problems[next].Line == n + 1) {
+            FUZZ_CHECK(!decoded.Problems[next].Reason.empty());
             ++next;
         } else {
             readable += UpperHex(lines[n]) + "\r\n";
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(words::DecodeLines(input) == decoded.Text);
         FUZZ_CHECK(decoded.Problems.empty());
     } catch (const words::LineError& e) {
-        FUZZ_CHECK(!decoded.Problems.empty() && e.line() == decoded.Problems.front().line);
+        FUZZ_CHECK(!decoded.Problems.empty() && e.line() == decoded.Problems.front().Line);
     }
 
     // The other way: UTF-8 lines in, scrambled lines out, and back.

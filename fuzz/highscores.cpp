@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(before.Present == present);
 
     AppendCalls calls = AppendCalls::System();
-    calls.datasync = [](int) { return 0; }; // the file is in memory; keeps the runs fast
+    calls.Datasync = [](int) { return 0; }; // the file is in memory; keeps the runs fast
     const AppendResult appended = AppendHighScore(folder, Language::English, session, '.', calls);
     const Bytes after = ReadWholeFile(file).value_or("<missing>");
     if (session.GuessedWords == 0.0f) {

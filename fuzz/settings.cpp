@@ -21,17 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ReadMarker(lines[9]);
     // A rule the check refused leaves no box checked, so the options screen
     // would save an empty rule line: only whole settings are saved back.
-    if (!check.usable || check.ruleInvalid)
+    if (!check.Usable || check.RuleInvalid)
         return 0;
     const std::vector<Bytes> saved = OptionsSaveLines(
-        check.settings.Language, check.settings.EdgeLetterRule, check.settings.PasswordChar);
+        check.Settings.Language, check.Settings.EdgeLetterRule, check.Settings.PasswordChar);
     const std::vector<Bytes> reread = SplitLines(OptionsSaveText(saved));
     FUZZ_CHECK(reread == saved);
     FUZZ_CHECK(ReadMarker(reread[9]) == MarkerState::Running);
     const SettingsCheck again = CheckSettingsLines(reread);
-    FUZZ_CHECK(again.usable && !again.ruleInvalid);
-    FUZZ_CHECK(again.settings.Language == check.settings.Language);
-    FUZZ_CHECK(again.settings.PasswordChar == check.settings.PasswordChar);
-    FUZZ_CHECK(again.settings.EdgeLetterRule == check.settings.EdgeLetterRule);
+    FUZZ_CHECK(again.Usable && !again.RuleInvalid);
+    FUZZ_CHECK(again.Settings.Language == check.Settings.Language);
+    FUZZ_CHECK(again.Settings.PasswordChar == check.Settings.PasswordChar);
+    FUZZ_CHECK(again.Settings.EdgeLetterRule == check.Settings.EdgeLetterRule);
     return 0;
 }

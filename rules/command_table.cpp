@@ -33,13 +33,13 @@ void AppendLeaveAction(std::string_view c, Actions& out) {
 // "F4;PlayAgain" appends the game when its upload starts; after that neither
 // answer appends it again.
 bool PlayAgainUploadStarted(const BoxContext& ctx) {
-    return ctx.uploadStarted || ctx.state == MessageBoxState::Uploading ||
-           ctx.state == MessageBoxState::UploadDone;
+    return ctx.UploadStarted || ctx.State == MessageBoxState::Uploading ||
+           ctx.State == MessageBoxState::UploadDone;
 }
 
 Actions YesActions(std::string_view c, const BoxContext& ctx) {
     Actions out;
-    MessageBoxState state = ctx.state;
+    MessageBoxState state = ctx.State;
     if (c == code::PlayAgain) {
         if (PlayAgainUploadStarted(ctx)) {
             out.insert(out.end(), {UploadScore, SetUploading});
@@ -52,7 +52,7 @@ Actions YesActions(std::string_view c, const BoxContext& ctx) {
         out.insert(out.end(), {ReturnFromPlay, StartNewGame});
     }
     if (c == code::PlayHangFriend) {
-        if (!ctx.twoPlayerGame) {
+        if (!ctx.TwoPlayerGame) {
             out.push_back(AppendGame);
         }
         out.insert(out.end(), {ReturnFromPlay, StartHangFriend});
@@ -61,7 +61,7 @@ Actions YesActions(std::string_view c, const BoxContext& ctx) {
         out.push_back(OrderlyExit);
     }
     if (IsOfferCode(c) && state == MessageBoxState::Asking) {
-        if (ctx.hasOnlineAccount) {
+        if (ctx.HasOnlineAccount) {
             out.push_back(OfferUpload);
             return out;
         }
@@ -84,7 +84,7 @@ Actions NoActions(std::string_view c, const BoxContext& ctx) {
     if (c == code::PlayAgain) {
         if (!PlayAgainUploadStarted(ctx)) {
             out.insert(out.end(), {AppendGame, EnableEnd, ShowMain, HideEnd, HideBox});
-        } else if (ctx.state == MessageBoxState::Uploading) {
+        } else if (ctx.State == MessageBoxState::Uploading) {
             // Esc while "Please wait..." is shown: the request starts again.
             out.push_back(UploadScore);
             return out;
@@ -100,10 +100,10 @@ Actions NoActions(std::string_view c, const BoxContext& ctx) {
     if (c == code::PlayNewGame || c == code::PlayHangFriend) {
         out.insert(out.end(), {EnablePlay, HideBox});
     }
-    if (IsOfferCode(c) && ctx.state == MessageBoxState::Asking) {
+    if (IsOfferCode(c) && ctx.State == MessageBoxState::Asking) {
         out.insert(out.end(), {EnableEnd, HideBox});
     }
-    if (IsOfferCode(c) && ctx.state == MessageBoxState::UploadOffered) {
+    if (IsOfferCode(c) && ctx.State == MessageBoxState::UploadOffered) {
         // The box goes before the leave action: a notice that the new game
         // raises (a missing word list) must stay up, not be hidden after it.
         out.insert(out.end(), {AppendGame, EnableEnd, HideBox});
@@ -113,8 +113,8 @@ Actions NoActions(std::string_view c, const BoxContext& ctx) {
     if (c == code::EraseAll) {
         out.insert(out.end(), {EnableMain, EnableScore, FrontScore, HideBox});
     }
-    if (IsOfferCode(c) && ctx.state == MessageBoxState::Uploading &&
-        ctx.raiserMark == RaisedByEnd) {
+    if (IsOfferCode(c) && ctx.State == MessageBoxState::Uploading &&
+        ctx.RaiserMark == RaisedByEnd) {
         out.push_back(UploadScore);
         return out;
     }
@@ -174,8 +174,8 @@ Bytes FromUtf8(std::string_view utf8) {
 }
 
 struct TextPair {
-    std::string_view english;
-    std::string_view bulgarian;
+    std::string_view English;
+    std::string_view Bulgarian;
 };
 
 constexpr std::array<TextPair, 15> TextTable{{
@@ -207,13 +207,13 @@ constexpr std::array<TextPair, 15> TextTable{{
 }};
 
 struct ConvertedTexts {
-    std::array<Bytes, TextTable.size()> english;
-    std::array<Bytes, TextTable.size()> bulgarian;
+    std::array<Bytes, TextTable.size()> English;
+    std::array<Bytes, TextTable.size()> Bulgarian;
 
     ConvertedTexts() {
         for (std::size_t i = 0; i < TextTable.size(); ++i) {
-            english[i] = FromUtf8(TextTable[i].english);
-            bulgarian[i] = FromUtf8(TextTable[i].bulgarian);
+            English[i] = FromUtf8(TextTable[i].English);
+            Bulgarian[i] = FromUtf8(TextTable[i].Bulgarian);
         }
     }
 };
@@ -258,7 +258,7 @@ std::optional<BoxButton> ButtonForKey(int key, bool closeShown) {
 const Bytes& BoxTextBytes(BoxText text, Language language) {
     static const ConvertedTexts texts;
     const auto i = static_cast<std::size_t>(text);
-    return language == Language::Bulgarian ? texts.bulgarian.at(i) : texts.english.at(i);
+    return language == Language::Bulgarian ? texts.Bulgarian.at(i) : texts.English.at(i);
 }
 
 Bytes DamagedLinesText(std::size_t count, Language language) {

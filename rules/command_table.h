@@ -40,18 +40,18 @@ inline constexpr int RaisedByPlay = 2;
 inline constexpr int RaisedByEnd = 4;
 
 struct BoxContext {
-    MessageBoxState state = MessageBoxState::Asking;
-    bool hasOnlineAccount = false;
-    int raiserMark = 0;
+    MessageBoxState State = MessageBoxState::Asking;
+    bool HasOnlineAccount = false;
+    int RaiserMark = 0;
     // Set by the box when it starts the upload of the current question and
     // cleared when a screen raises it again. Keeps "F4;PlayAgain" from
     // appending the game a second time once its upload has started, even after
     // a re-activation has put the state back to Asking.
-    bool uploadStarted = false;
+    bool UploadStarted = false;
     // A two-player game is running (EntryMode SecretWord). The play screen's
     // two-player question then leaves without appending: GameSession still
     // holds the last game against the computer, which was appended already.
-    bool twoPlayerGame = false;
+    bool TwoPlayerGame = false;
 };
 
 // Every primitive the box carries out. The composite ones are spelled out
@@ -86,9 +86,9 @@ std::vector<BoxAction> CommandActions(std::string_view code, BoxButton button,
                                       const BoxContext& ctx);
 
 struct ButtonVisibility {
-    bool yes = false;
-    bool no = false;
-    bool close = false;
+    bool Yes = false;
+    bool No = false;
+    bool Close = false;
 
     bool operator==(const ButtonVisibility&) const = default;
 };

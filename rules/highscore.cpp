@@ -115,10 +115,10 @@ private:
 
 // An open file descriptor, closed on every way out.
 struct FileHandle {
-    int fd = -1;
+    int Fd = -1;
     ~FileHandle() {
-        if (fd >= 0)
-            ::close(fd);
+        if (Fd >= 0)
+            ::close(Fd);
     }
 };
 
@@ -129,8 +129,8 @@ struct FileHandle {
 HighScoreTable Load(const std::filesystem::path& folder, Language language, bool skipDamaged) {
     HighScoreTable table;
     FileHandle file;
-    file.fd = ::open((folder / HighScoreFileName(language)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0 && errno == ENOENT) {
+    file.Fd = ::open((folder / HighScoreFileName(language)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.Fd < 0 && errno == ENOENT) {
         table.Status = LoadStatus::Missing;
         return table;
     }
@@ -140,7 +140,7 @@ HighScoreTable Load(const std::filesystem::path& folder, Language language, bool
         table.Error = std::string("Cannot read file \"") + HighScoreFileName(language) + "\"";
         return table;
     };
-    if (file.fd < 0)
+    if (file.Fd < 0)
         return readError();
 
     const std::array<std::int16_t, 65536>& pairs = PairValues();
@@ -230,7 +230,7 @@ HighScoreTable Load(const std::filesystem::path& folder, Language language, bool
             buffer.resize(buffer.size() * 2);
             plain.resize(buffer.size() / 2 + 1);
         }
-        const ssize_t n = ::read(file.fd, buffer.data() + filled, buffer.size() - filled - Slack);
+        const ssize_t n = ::read(file.Fd, buffer.data() + filled, buffer.size() - filled - Slack);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -324,7 +324,7 @@ AppendResult AppendWholeLine(const std::filesystem::path& path, const Bytes& lin
     const char* p = out.data();
     std::size_t left = out.size();
     while (left > 0 && err == 0) {
-        const ssize_t n = calls.write(fd, p, left);
+        const ssize_t n = calls.Write(fd, p, left);
         if (n < 0) {
             if (errno != EINTR) {
                 err = errno;
@@ -336,7 +336,7 @@ AppendResult AppendWholeLine(const std::filesystem::path& path, const Bytes& lin
             left -= static_cast<std::size_t>(n);
         }
     }
-    if (err == 0 && calls.datasync(fd) != 0) {
+    if (err == 0 && calls.Datasync(fd) != 0) {
         err = errno;
     }
     if (err != 0) {

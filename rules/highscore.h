@@ -52,8 +52,8 @@ struct AppendResult {
 // The two system calls of an append that meet a full disk. Tests put in
 // their own to cut a write short or fail the flush.
 struct AppendCalls {
-    std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
-    std::function<int(int fd)> datasync;
+    std::function<ssize_t(int fd, const void* data, std::size_t size)> Write;
+    std::function<int(int fd)> Datasync;
     static AppendCalls System();
 };
 

@@ -17,37 +17,37 @@ int NextWordSeed(const UtcTime& now) {
     return now.Day + now.Hour + now.Minute + now.Second;
 }
 
-DrawResult DrawNextWord(std::vector<Bytes>& WordList, std::int32_t& RemainingWords, int seed) {
+DrawResult DrawNextWord(std::vector<Bytes>& wordList, std::int32_t& remainingWords, int seed) {
     DrawResult result;
-    // RemainingWords never exceeds the list in a running game; a value outside
+    // remainingWords never exceeds the list in a running game; a value outside
     // 1..size leaves nothing that can safely be drawn.
-    if (RemainingWords <= 0 || static_cast<std::size_t>(RemainingWords) > WordList.size()) {
+    if (remainingWords <= 0 || static_cast<std::size_t>(remainingWords) > wordList.size()) {
         result.Status = DrawStatus::GameOver;
         return result;
     }
     std::int32_t k = std::max(seed, 0);
-    // Every retry turns one more line below RemainingWords into a blank, so the
-    // loop ends after at most RemainingWords retries.
+    // Every retry turns one more line below remainingWords into a blank, so the
+    // loop ends after at most remainingWords retries.
     for (;;) {
-        while (k >= RemainingWords) {
+        while (k >= remainingWords) {
             if (k > 9) {
                 k = FoldIndex(k);
             }
-            if (k >= RemainingWords && k < 10) {
-                k = RemainingWords - 1;
+            if (k >= remainingWords && k < 10) {
+                k = remainingWords - 1;
             }
         }
         // A blank line is one drawn before; the word below it is taken. Lines
         // blanked by retries can stand together, so all of them are passed.
-        while (k >= 0 && WordList[static_cast<std::size_t>(k)] == DrawnLine) {
+        while (k >= 0 && wordList[static_cast<std::size_t>(k)] == DrawnLine) {
             --k;
         }
         if (k < 0) {
             // The walk stepped back past line 0; a word may still stand above
             // the seed's line.
-            k = RemainingWords - 1;
-            while (k >= 0 && (WordList[static_cast<std::size_t>(k)] == DrawnLine ||
-                              WordList[static_cast<std::size_t>(k)].empty())) {
+            k = remainingWords - 1;
+            while (k >= 0 && (wordList[static_cast<std::size_t>(k)] == DrawnLine ||
+                              wordList[static_cast<std::size_t>(k)].empty())) {
                 --k;
             }
             if (k < 0) {
@@ -55,28 +55,28 @@ DrawResult DrawNextWord(std::vector<Bytes>& WordList, std::int32_t& RemainingWor
                 return result;
             }
         }
-        if (WordList[static_cast<std::size_t>(k)].size() > MaxWordLineDigits) {
+        if (wordList[static_cast<std::size_t>(k)].size() > MaxWordLineDigits) {
             result.Status = DrawStatus::TooLong;
             result.Error = "Line " + std::to_string(k + 1) + " of the word list is too long";
             return result;
         }
         Bytes word;
         try {
-            word = UnscrambleLine(WordList[static_cast<std::size_t>(k)]);
+            word = UnscrambleLine(wordList[static_cast<std::size_t>(k)]);
         } catch (const ConversionError& e) {
             result.Status = DrawStatus::ConversionError;
             result.Error = e.what();
             return result;
         }
-        --RemainingWords;
-        auto& drawn = WordList[static_cast<std::size_t>(k)];
-        auto& last = WordList[static_cast<std::size_t>(RemainingWords)];
+        --remainingWords;
+        auto& drawn = wordList[static_cast<std::size_t>(k)];
+        auto& last = wordList[static_cast<std::size_t>(remainingWords)];
         if (&drawn != &last) {
             drawn = last;
         }
         last = DrawnLine;
         if (word.empty() || word == DrawnLine) {
-            ++RemainingWords;
+            ++remainingWords;
             continue;
         }
         result.Status = DrawStatus::Ok;

@@ -29,19 +29,19 @@ struct DrawResult {
     std::string Error; // the conversion error's text
 };
 
-// The line the draws leave behind in WordList.
+// The line the draws leave behind in the word list.
 inline constexpr const char* DrawnLine = " ";
 
-// Draws the next word from the first RemainingWords lines of WordList, moves
+// Draws the next word from the first remainingWords lines of wordList, moves
 // the last of those lines into the drawn one and blanks it, and lowers
-// RemainingWords. Lines that hold no word (empty or blank after unscrambling)
+// remainingWords. Lines that hold no word (empty or blank after unscrambling)
 // are dropped the same way and the draw is retried. When the walk down from
 // the seed's line finds only drawn lines, the highest line below
-// RemainingWords that is not drawn yet is taken, so the game is over only
-// when no line below RemainingWords is left. A line of more than 38 digits is
+// remainingWords that is not drawn yet is taken, so the game is over only
+// when no line below remainingWords is left. A line of more than 38 digits is
 // refused (TooLong) and, like a line that is not hexadecimal text, leaves
-// WordList and RemainingWords as they were. Never reads outside WordList and
+// wordList and remainingWords as they were. Never reads outside wordList and
 // always ends.
-DrawResult DrawNextWord(std::vector<Bytes>& WordList, std::int32_t& RemainingWords, int seed);
+DrawResult DrawNextWord(std::vector<Bytes>& wordList, std::int32_t& remainingWords, int seed);
 
 } // namespace zunt

@@ -89,23 +89,23 @@ SettingsCheck CheckSettingsLines(const std::vector<Bytes>& lines) {
         return check;
     }
     if (*language == "1") {
-        check.settings.Language = Language::English;
+        check.Settings.Language = Language::English;
     } else if (*language == "2") {
-        check.settings.Language = Language::Bulgarian;
+        check.Settings.Language = Language::Bulgarian;
     } else {
         return check;
     }
     if (*rule == "1") {
-        check.settings.EdgeLetterRule = EdgeLetterRule::ShowRepeats;
+        check.Settings.EdgeLetterRule = EdgeLetterRule::ShowRepeats;
     } else if (*rule == "2") {
-        check.settings.EdgeLetterRule = EdgeLetterRule::HideRepeatsNoMistake;
+        check.Settings.EdgeLetterRule = EdgeLetterRule::HideRepeatsNoMistake;
     } else if (*rule == "3") {
-        check.settings.EdgeLetterRule = EdgeLetterRule::HideRepeats;
+        check.Settings.EdgeLetterRule = EdgeLetterRule::HideRepeats;
     } else {
-        check.ruleInvalid = true;
+        check.RuleInvalid = true;
     }
-    check.settings.PasswordChar = c;
-    check.usable = true;
+    check.Settings.PasswordChar = c;
+    check.Usable = true;
     return check;
 }
 

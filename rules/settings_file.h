@@ -25,7 +25,7 @@ Bytes RewriteSettingsText(const std::vector<Bytes>& lines);
 // Sets line 10 of lines to marker and writes all lines (RewriteSettingsText),
 // replacing the file atomically. When lines does not hold exactly ten lines
 // (the file had another line count when it was read), neither lines nor the
-// file is touched and the result is ok: a file that was never marked running
+// file is touched and the result is Ok: a file that was never marked running
 // needs no idle marker, and a damaged file is left for the player to repair.
 WriteResult RewriteSettings(const std::filesystem::path& file, std::vector<Bytes>& lines,
                             const Bytes& marker);
@@ -45,12 +45,12 @@ struct SettingsCheck {
     // false: SettingsUnusable, and the activation stops before anything is applied
     // (line 2, 5 or 8 empty or missing, a letter or digit as password character,
     // a language other than "1"/"2").
-    bool usable = false;
+    bool Usable = false;
     // true: the rule line is not "1", "2" or "3": SettingsUnusable is raised,
     // the activation goes on with the rule unchanged.
-    bool ruleInvalid = false;
-    Settings settings; // Language and PasswordChar valid when usable; EdgeLetterRule
-                       // valid when usable && !ruleInvalid
+    bool RuleInvalid = false;
+    zunt::Settings Settings; // Language and PasswordChar valid when Usable; EdgeLetterRule
+                             // valid when Usable && !RuleInvalid
 };
 SettingsCheck CheckSettingsLines(const std::vector<Bytes>& lines);
 

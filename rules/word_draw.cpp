@@ -75,14 +75,14 @@ bool ContainsDelimiter(const Bytes& name) {
 
 SecretWordCheck CheckSecretWord(const Bytes& text, Language language) {
     SecretWordCheck check;
-    check.word = text;
+    check.Word = text;
     for (std::size_t k = 0; k < text.size(); ++k) {
         auto c = static_cast<std::uint8_t>(text[k]);
         bool allowed = false;
         if (language == Language::Bulgarian) {
             if (c >= 0xE0) {
                 c = static_cast<std::uint8_t>(c - 0x20);
-                check.word[k] = static_cast<char>(c);
+                check.Word[k] = static_cast<char>(c);
             }
             allowed = cp1251::IsBulgarianCapital(c);
         } else {
@@ -92,8 +92,8 @@ SecretWordCheck CheckSecretWord(const Bytes& text, Language language) {
             allowed = c >= 'A' && c <= 'Z';
         }
         if (!allowed && c != ' ' && c != '-') {
-            check.ok = false;
-            check.failIndex = static_cast<std::int32_t>(k);
+            check.Ok = false;
+            check.FailIndex = static_cast<std::int32_t>(k);
             return check;
         }
     }

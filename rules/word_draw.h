@@ -50,12 +50,12 @@ FirstWordDraw DrawFirstWord(const std::filesystem::path& folder, Language langua
 bool ContainsDelimiter(const Bytes& name);
 
 struct SecretWordCheck {
-    bool ok = true;
-    // When ok: the word to play. Bulgarian: lower-case Cyrillic letters turned
-    // into capitals; English: as typed. When not ok: the text with the changes
+    bool Ok = true;
+    // When Ok: the word to play. Bulgarian: lower-case Cyrillic letters turned
+    // into capitals; English: as typed. When not Ok: the text with the changes
     // made up to the failing character.
-    Bytes word;
-    std::int32_t failIndex = -1; // the first character outside the alphabet
+    Bytes Word;
+    std::int32_t FailIndex = -1; // the first character outside the alphabet
 };
 
 // The alphabet check of the second player's word: English A-Z (a-z taken as

@@ -82,7 +82,7 @@ AboutScreen::AboutScreen(Program& program)
     QFont underlined = normal;
     underlined.setUnderline(true);
     feedbackLink = MakeLink(this, "feedbackLink", {192, 232}, underlined, QString());
-    SetFittedText(feedbackLink, program_.build().SiteBaseUrl, underlined,
+    SetFittedText(feedbackLink, program_.build().siteBaseUrl, underlined,
                   width() - feedbackLink->x() - 6);
     ui::SetInk(feedbackLink, ui::InkHot);
     connect(designerLink, &ui::EventLabel::clicked, this, &AboutScreen::onDesignerLinkClicked);
@@ -138,7 +138,7 @@ void AboutScreen::onActivated() {
 
 void AboutScreen::SetCloseFrame(int english, int bulgarian) {
     closeImage->clearPicture();
-    if (auto l = program_.CurrentLanguage())
+    if (auto l = program_.currentLanguage())
         closeImage->copyFrame(ui::ImageList::Get("AboutClose"),
                               *l == Language::Bulgarian ? bulgarian : english);
 }
@@ -155,15 +155,15 @@ void AboutScreen::onLogoEntered() {
 
 void AboutScreen::onLogoClicked() {
     if (logo_ == Logo::Designer)
-        OpenPage(program_.build().DesignerHomePage);
+        OpenPage(program_.build().designerHomePage);
 }
 
 void AboutScreen::onDesignerLinkClicked() {
-    OpenPage(program_.build().DesignerHomePage);
+    OpenPage(program_.build().designerHomePage);
 }
 
 void AboutScreen::onFeedbackLinkClicked() {
-    OpenPage(program_.build().SiteBaseUrl + QStringLiteral("/book.php"));
+    OpenPage(program_.build().siteBaseUrl + QStringLiteral("/book.php"));
 }
 
 void AboutScreen::onCloseClicked() {

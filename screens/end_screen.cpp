@@ -145,6 +145,14 @@ void EndScreen::hideEvent(QHideEvent* e) {
         arrival_ = true;
 }
 
+void EndScreen::ShowRoundEnd(const QPixmap& gallowsPicture, const QString& outcome,
+                             const QString& word) {
+    gallows->clearPicture();
+    gallows->setPicture(gallowsPicture);
+    outcomeLabel->setText(outcome);
+    wordLabel->setText(word);
+}
+
 void EndScreen::onActivated() {
     keyCatcher->setFocus(Qt::ActiveWindowFocusReason);
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
@@ -154,8 +162,8 @@ void EndScreen::onActivated() {
     nextImage->clearPicture();
     menus_->ClearItemPictures();
 
-    language_ = program_.CurrentLanguageOr(language_);
-    titleButtons_->Reset(language_);
+    language_ = program_.currentLanguageOr(language_);
+    titleButtons_->reset(language_);
     ButtonPicture(playAgainImage, 0);
     ButtonPicture(nextImage, 0);
     menus_->CloseBoth();
@@ -163,11 +171,11 @@ void EndScreen::onActivated() {
     Outcome& outcome = program_.round.Outcome;
     nextImage->setVisible(outcome == Outcome::Won && singlePlayer());
     gallows->clearPicture();
-    gallows->setPicture(program_.play->gallows->picture());
+    gallows->setPicture(program_.play->gallowsPicture());
 
     const bool arrived = arrival_;
     arrival_ = false;
-    if (program_.RemainingWords == 2 && singlePlayer() && outcome == Outcome::Won) {
+    if (program_.remainingWords == 2 && singlePlayer() && outcome == Outcome::Won) {
         // The last word of the list: the game is won and this word adds no points.
         outcome = Outcome::GameWon;
         ShowGameWon();
@@ -200,7 +208,7 @@ void EndScreen::onNextClicked() {
 void EndScreen::DrawNextWord() {
     outcomeLabel->setText(QString());
     wordLabel->setText(QString());
-    DrawResult draw = zunt::DrawNextWord(program_.WordList, program_.RemainingWords,
+    DrawResult draw = zunt::DrawNextWord(program_.wordList, program_.remainingWords,
                                          NextWordSeed(program_.now()));
     switch (draw.Status) {
     case DrawStatus::Ok:
@@ -224,7 +232,7 @@ void EndScreen::DrawNextWord() {
         ShowGameWon();
         return;
     }
-    program_.PendingWord = std::move(draw.PendingWord);
+    program_.pendingWord = std::move(draw.PendingWord);
     program_.round.Outcome = Outcome::None;
     hide();
     program_.play->showActive();
@@ -327,14 +335,14 @@ void EndScreen::RaiseEndMessage(int kind) {
 }
 
 void EndScreen::AppendGame() {
-    if (program_.GameAppended)
+    if (program_.gameAppended)
         return;
     const AppendResult result =
-        AppendHighScore(program_.workDir(), program_.CurrentLanguageOr(language_), program_.session,
+        AppendHighScore(program_.workDir(), program_.currentLanguageOr(language_), program_.session,
                         program_.decimalSeparator());
     switch (result.Status) {
     case AppendStatus::Written:
-        program_.GameAppended = true;
+        program_.gameAppended = true;
         break;
     case AppendStatus::Skipped:
         break; // no word guessed: nothing goes into the table

@@ -26,6 +26,10 @@ public:
     // the player.
     void AppendGame();
 
+    // What the play screen hands over at a round's end: its gallows, the
+    // outcome and the word as it stood.
+    void ShowRoundEnd(const QPixmap& gallowsPicture, const QString& outcome, const QString& word);
+
     // Raises the message box for this screen: 1 quit, 2 play again after a
     // won word, 3 new game, 4 two-player game, 5 play again after a lost word
     // or a completed game.

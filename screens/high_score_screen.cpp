@@ -2,10 +2,7 @@
 
 #include "rules/command_table.h"
 #include "rules/highscore.h"
-#include "screens/end_screen.h"
-#include "screens/main_menu.h"
 #include "screens/message_box.h"
-#include "screens/play_screen.h"
 #include "screens/program.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
@@ -160,7 +157,7 @@ HighScoreScreen::HighScoreScreen(Program& program)
 }
 
 QString HighScoreScreen::topListUrl() const {
-    return program_.build().SiteBaseUrl + QStringLiteral("/app/stats.php");
+    return program_.build().siteBaseUrl + QStringLiteral("/app/stats.php");
 }
 
 int HighScoreScreen::toggleState() const {
@@ -205,7 +202,7 @@ void HighScoreScreen::BuildTable() {
     toggleImage->clearPicture();
     toggleImage->hide();
 
-    language_ = program_.CurrentLanguageOr(language_);
+    language_ = program_.currentLanguageOr(language_);
     const bool bg = language_ == Language::Bulgarian;
     const auto caption = [bg](QLabel* l, const char* english, const char* bulgarian) {
         l->setText(QString::fromUtf8(bg ? bulgarian : english));
@@ -331,24 +328,21 @@ void HighScoreScreen::onToggleClicked() {
 }
 
 void HighScoreScreen::onResetClicked() {
-    const Language language = program_.CurrentLanguageOr(language_);
+    const Language language = program_.currentLanguageOr(language_);
     std::error_code ec;
     if (std::filesystem::exists(program_.file(HighScoreFileName(language)), ec) && lineCount_ > 0)
         AskEraseAll();
 }
 
 void HighScoreScreen::AskEraseAll() {
-    const Language language = program_.CurrentLanguageOr(language_);
+    const Language language = program_.currentLanguageOr(language_);
     program_.box->RaiseMessageBox(BoxTextBytes(BoxText::EraseAllQuestion, language),
                                   std::string(code::EraseAll), this, 15, 150,
                                   {program_.mainWindow(), this});
 }
 
 void HighScoreScreen::onCloseClicked() {
-    for (QWidget* close : {static_cast<QWidget*>(program_.menu->closeImage),
-                           static_cast<QWidget*>(program_.play->closeImage),
-                           static_cast<QWidget*>(program_.end->closeImage)})
-        close->setEnabled(true);
+    program_.HighScoresClosed();
     topListView->setLeft(ViewHidden);
     hide();
     ReleaseRows();

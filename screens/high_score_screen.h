@@ -35,7 +35,7 @@ public:
 
     // Builds the table of the current language anew from its file.
     void BuildTable();
-    // Releases the run-time rows of the table and clears RowsExist.
+    // Releases the run-time rows of the table (rowsExist() is false after it).
     void ReleaseRows();
     // The erase question "F5;2B" for the current language's file.
     void AskEraseAll();
@@ -73,7 +73,7 @@ public:
         QLabel* words;
         QLabel* coefficient;
     };
-    std::vector<Row> rowLabels;              // the 15 run-time rows while RowsExist
+    std::vector<Row> rowLabels;              // the 15 run-time rows while rowsExist()
     ui::PictureImage* toggleImage = nullptr; // local table / online list
     ui::PictureImage* closeImage = nullptr;
     ui::PictureImage* resetImage = nullptr; // erases every entry

@@ -161,7 +161,7 @@ MainMenu::MainMenu(Program& program)
     // The first frame shows the menu in the language of the settings file
     // (the activation applies the file again). The entry field, the one
     // control that needs the font database, is made with the other screens.
-    LoadPictures(program_.SettingsLines.size() >= 2 && program_.SettingsLines[1] == "2"
+    LoadPictures(program_.settingsLines.size() >= 2 && program_.settingsLines[1] == "2"
                      ? Language::Bulgarian
                      : Language::English);
     for (ui::PictureImage* image : {background, topLine, trayImage, newGameImage})
@@ -178,7 +178,7 @@ void MainMenu::CreationStep() {
     auto lines = ReadSettingsLines(program_.file(SettingsFileName));
     if (!lines)
         return; // the first activation reports the missing file
-    program_.SettingsLines = *lines;
+    program_.settingsLines = *lines;
     if (lines->size() != 10) {
         creationNotice_ = MainNotice::SettingsUnusable;
         return;
@@ -190,7 +190,7 @@ void MainMenu::CreationStep() {
     // lock. Only a live copy's lock ends this one silently; a folder where
     // neither the lock nor the marker can be written is reported.
     const auto startFailure = [this](int err) {
-        return std::runtime_error(SettingsFolderError(program_.PlayerLanguage(), program_.workDir(),
+        return std::runtime_error(SettingsFolderError(program_.playerLanguage(), program_.workDir(),
                                                       err, SettingsMoment::Start));
     };
     const auto lockedAt = std::filesystem::file_time_type::clock::now();
@@ -206,9 +206,9 @@ void MainMenu::CreationStep() {
     // What a writer killed before this copy held the lock left behind.
     RemoveStaleTemporaryFiles(program_.file(SettingsFileName), lockedAt);
     WriteResult w =
-        RewriteSettings(program_.file(SettingsFileName), program_.SettingsLines, MarkerRunning);
-    if (!w.ok)
-        throw startFailure(w.errorNumber);
+        RewriteSettings(program_.file(SettingsFileName), program_.settingsLines, MarkerRunning);
+    if (!w.Ok)
+        throw startFailure(w.ErrorNumber);
 }
 
 void MainMenu::showEvent(QShowEvent* e) {
@@ -277,7 +277,7 @@ void MainMenu::RunActivation() {
 }
 
 void MainMenu::ApplySettings() {
-    if (!program_.AccountCheckDone)
+    if (!program_.accountCheckDone)
         StartAccountCheck();
     const auto file = program_.file(SettingsFileName);
     auto lines = ReadSettingsLines(file);
@@ -286,18 +286,18 @@ void MainMenu::ApplySettings() {
         return;
     }
     SettingsCheck check = CheckSettingsLines(*lines);
-    if (!check.usable) {
+    if (!check.Usable) {
         RaiseNotice(MainNotice::SettingsUnusable);
         return;
     }
-    language_ = check.settings.Language;
-    titleButtons_->Reset(language_);
-    program_.options->setLanguage(check.settings.Language);
-    if (check.ruleInvalid)
+    language_ = check.Settings.Language;
+    titleButtons_->reset(language_);
+    program_.options->setLanguage(check.Settings.Language);
+    if (check.RuleInvalid)
         RaiseNotice(MainNotice::SettingsUnusable);
     else
-        program_.options->setEdgeLetterRule(check.settings.EdgeLetterRule);
-    program_.options->setPasswordChar(check.settings.PasswordChar);
+        program_.options->setEdgeLetterRule(check.Settings.EdgeLetterRule);
+    program_.options->setPasswordChar(check.Settings.PasswordChar);
     program_.entryMode = EntryMode::None;
     entryField->clear();
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
@@ -319,7 +319,7 @@ void MainMenu::LoadPictures(Language language) {
     }
     enterImage->clearPicture();
     enterImage->copyFrame(ui::ImageList::Get("MainEnter"), language == Language::Bulgarian ? 3 : 0);
-    titleButtons_->Reset(language);
+    titleButtons_->reset(language);
 }
 
 void MainMenu::RaiseNotice(MainNotice kind) {
@@ -331,7 +331,7 @@ void MainMenu::RaiseText(const Bytes& text, const char* code) {
     program_.box->RaiseMessageBox(text, code, this, 150, 150, {this});
 }
 
-void MainMenu::SetPasswordChar(std::uint8_t c) {
+void MainMenu::setPasswordChar(std::uint8_t c) {
     passwordStyle_->mask = ui::FromCp1251Byte(c).at(0);
     // The field reads its mask from the style when the style changes.
     QEvent styleChange(QEvent::StyleChange);
@@ -344,33 +344,33 @@ void MainMenu::StartAccountCheck() {
     accountView->setLeft(0);
     accountView->area()->raise();
     accountView->navigate(
-        QString::fromStdString(LoginUrl(program_.build().SiteBaseUrl.toStdString())));
+        QString::fromStdString(LoginUrl(program_.build().siteBaseUrl.toStdString())));
 }
 
 void MainMenu::onAccountPageLoaded() {
-    if (program_.AccountCheckDone) {
+    if (program_.accountCheckDone) {
         accountView->setLeft(800);
         return;
     }
     const QString userUrl =
-        QString::fromStdString(UserUrl(program_.build().SiteBaseUrl.toStdString()));
+        QString::fromStdString(UserUrl(program_.build().siteBaseUrl.toStdString()));
     if (accountView->currentUrl() != userUrl || readingPage_)
         return;
     accountView->stop();
     readingPage_ = true;
     accountView->pageBytes([this](QByteArray bytes) {
         readingPage_ = false;
-        if (program_.AccountCheckDone)
+        if (program_.accountCheckDone)
             return; // a navigation error came first
         program_.session.PlayerName =
             ReadAccountName(SplitPage(Bytes(bytes.constData(), static_cast<size_t>(bytes.size()))));
-        program_.AccountCheckDone = true;
+        program_.accountCheckDone = true;
         accountView->setLeft(800);
     });
 }
 
 void MainMenu::onAccountCheckFailed() {
-    program_.AccountCheckDone = true;
+    program_.accountCheckDone = true;
     program_.session.PlayerName = OfflineUserName;
     RaiseNotice(MainNotice::SiteUnreachable);
 }
@@ -395,8 +395,8 @@ void MainMenu::onHangFriendClicked() {
     entryField->show();
     enterImage->show();
     entryField->setEchoMode(QLineEdit::Password);
-    if (auto* pw = program_.options->passwordCharField; !pw->text().isEmpty())
-        SetPasswordChar(static_cast<std::uint8_t>(ui::ToCp1251(pw->text().left(1))[0]));
+    if (const auto c = program_.currentPasswordChar())
+        setPasswordChar(*c);
     program_.entryMode = EntryMode::SecretWord;
     entryField->setFocus(Qt::OtherFocusReason);
 }
@@ -416,9 +416,9 @@ void MainMenu::onEnterClicked() {
             return;
         }
         program_.session = GameSession{t, 0.0f, 0.0f};
-        program_.GameAppended = false;
+        program_.gameAppended = false;
         FirstWordDraw draw = DrawFirstWord(program_.workDir(), language_, program_.now());
-        program_.WordList = std::move(draw.WordList);
+        program_.wordList = std::move(draw.WordList);
         switch (draw.Status) {
         case FirstWordStatus::Ok:
             break;
@@ -435,26 +435,24 @@ void MainMenu::onEnterClicked() {
             return;
         }
         }
-        program_.PendingWord = draw.PendingWord;
-        program_.RemainingWords = draw.RemainingWords;
+        program_.pendingWord = draw.PendingWord;
+        program_.remainingWords = draw.RemainingWords;
     } else {
         SecretWordCheck check = CheckSecretWord(t, language_);
         if (language_ == Language::Bulgarian)
-            entryField->setText(ui::FromCp1251(check.word));
-        if (!check.ok) {
+            entryField->setText(ui::FromCp1251(check.Word));
+        if (!check.Ok) {
             RaiseNotice(MainNotice::IllegalCharacter);
             return;
         }
-        program_.PendingWord = check.word;
+        program_.pendingWord = check.Word;
     }
     HandOver();
 }
 
-// The play screen takes over: its clock starts from zero.
+// The play screen takes over.
 void MainMenu::HandOver() {
-    program_.round.ElapsedSeconds = 0;
-    program_.play->clockLabel->setText("00:00");
-    program_.play->showActive();
+    program_.play->ShowFirstWord();
     hide();
 }
 

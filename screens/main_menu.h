@@ -40,11 +40,11 @@ public:
     // The other screens exist now: an activation that came before them runs.
     void ScreensCreated();
     // The character that masks the second player's word in the entry field.
-    void SetPasswordChar(std::uint8_t c);
+    void setPasswordChar(std::uint8_t c);
 
     // Handlers
     void CreationStep();
-    void RunActivation(); // ApplySettings
+    void RunActivation(); // a creation notice, then ApplySettings
     void onNewGameClicked();
     void onHangFriendClicked();
     void onOptionsClicked();
@@ -75,7 +75,6 @@ public:
     QLineEdit* entryField = nullptr;
     ui::WebView* accountView = nullptr;
     ui::TrayIcon* trayIcon = nullptr;
-    ui::TitleButtons* titleButtons_ = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -95,6 +94,7 @@ private:
     ui::PictureImage* menuButton(int k) const;
 
     Program& program_;
+    ui::TitleButtons* titleButtons_ = nullptr;
     Language language_ = Language::English;
     class PasswordStyle* passwordStyle_ = nullptr;
     bool readingPage_ = false;

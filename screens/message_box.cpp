@@ -131,7 +131,7 @@ void MessageBox::onActivated() {
     yesImage->clearPicture();
     noImage->clearPicture();
     closeImage->clearPicture();
-    if (auto l = program_.CurrentLanguage())
+    if (auto l = program_.currentLanguage())
         language_ = *l;
     const auto& list = ui::ImageList::Get(Buttons);
     yesImage->copyFrame(list, languageBase(0, 12));
@@ -139,9 +139,9 @@ void MessageBox::onActivated() {
     closeImage->copyFrame(list, languageBase(6, 9));
     // A code outside the table leaves the buttons as they are.
     if (auto shown = ButtonsForCode(code_)) {
-        yesImage->setVisible(shown->yes);
-        noImage->setVisible(shown->no);
-        closeImage->setVisible(shown->close);
+        yesImage->setVisible(shown->Yes);
+        noImage->setVisible(shown->No);
+        closeImage->setVisible(shown->Close);
     }
 }
 
@@ -173,11 +173,11 @@ void MessageBox::onCloseClicked() {
 
 void MessageBox::Answer(BoxButton button) {
     BoxContext ctx;
-    ctx.state = state_;
-    ctx.hasOnlineAccount = program_.HasOnlineAccount();
-    ctx.raiserMark = background->tag;
-    ctx.uploadStarted = uploadStarted_;
-    ctx.twoPlayerGame = program_.entryMode == EntryMode::SecretWord;
+    ctx.State = state_;
+    ctx.HasOnlineAccount = program_.hasOnlineAccount();
+    ctx.RaiserMark = background->tag;
+    ctx.UploadStarted = uploadStarted_;
+    ctx.TwoPlayerGame = program_.entryMode == EntryMode::SecretWord;
     for (BoxAction action : CommandActions(code_, button, ctx)) {
         Carry(action);
         // Nothing that follows the end of the program may show anything.
@@ -249,7 +249,7 @@ void MessageBox::Carry(BoxAction action) {
         hide();
         break;
     case BoxAction::OfferUpload:
-        setText(BoxTextBytes(BoxText::UploadQuestion, program_.CurrentLanguageOr(language_)));
+        setText(BoxTextBytes(BoxText::UploadQuestion, program_.currentLanguageOr(language_)));
         state_ = MessageBoxState::UploadOffered;
         break;
     case BoxAction::UploadScore:
@@ -259,7 +259,7 @@ void MessageBox::Carry(BoxAction action) {
         state_ = MessageBoxState::Uploading;
         break;
     case BoxAction::Erase: {
-        const Language language = program_.CurrentLanguageOr(language_);
+        const Language language = program_.currentLanguageOr(language_);
         if (!EraseHighScores(program_.workDir(), language))
             throw std::runtime_error(std::string(HighScoreFileName(language)) +
                                      " could not be deleted.");
@@ -281,7 +281,7 @@ void MessageBox::Carry(BoxAction action) {
 void MessageBox::UploadScore() {
     const BuildSettings& b = program_.build();
     const std::string url =
-        UploadUrl(b.SiteBaseUrl.toStdString(), b.UploadKey.toStdString(), program_.session);
+        UploadUrl(b.siteBaseUrl.toStdString(), b.uploadKey.toStdString(), program_.session);
     yesImage->hide();
     noImage->hide();
     setText(BoxTextBytes(BoxText::PleaseWait, Language::English));

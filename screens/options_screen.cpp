@@ -191,6 +191,12 @@ std::optional<EdgeLetterRule> OptionsScreen::edgeLetterRule() const {
     return std::nullopt;
 }
 
+std::optional<std::uint8_t> OptionsScreen::passwordChar() const {
+    if (passwordCharField->text().isEmpty())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(ui::ToCp1251(passwordCharField->text().left(1))[0]);
+}
+
 void OptionsScreen::setLanguage(Language language) {
     (language == Language::English ? englishButton : bulgarianButton)->setChecked(true);
 }
@@ -271,12 +277,12 @@ void OptionsScreen::onSaveClicked() {
         OptionsSaveLines(language().value_or(Language::English), edgeLetterRule(), c);
     const WriteResult w =
         WriteFileAtomically(program_.file(SettingsFileName), OptionsSaveText(lines));
-    if (!w.ok) {
+    if (!w.Ok) {
         // Shown by the standard error display; the screen stays open, nothing
         // else changes.
-        throw std::runtime_error("Options.ini could not be written: " + w.error);
+        throw std::runtime_error("Options.ini could not be written: " + w.Error);
     }
-    program_.SettingsLines = std::move(lines);
+    program_.settingsLines = std::move(lines);
     program_.SettingsSaved(c);
     hide();
 }

@@ -28,6 +28,8 @@ public:
     // settings are first applied; the rule is the first checked box.
     std::optional<Language> language() const;
     std::optional<EdgeLetterRule> edgeLetterRule() const;
+    // The first character of the password field; empty while the field is.
+    std::optional<std::uint8_t> passwordChar() const;
 
     // Applied by the main menu at every activation.
     void setLanguage(Language language);
@@ -65,7 +67,7 @@ public:
     QLineEdit* passwordCharField = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override; // FormKeyPress
+    void keyPressEvent(QKeyEvent* e) override; // Enter saves, Esc cancels
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -123,8 +123,18 @@ PlayScreen::PlayScreen(Program& program)
     connect(this, &BorderlessForm::activated, this, &PlayScreen::onActivated);
 }
 
+const QPixmap& PlayScreen::gallowsPicture() const {
+    return gallows->picture();
+}
+
+void PlayScreen::ShowFirstWord() {
+    program_.round.ElapsedSeconds = 0;
+    clockLabel->setText("00:00");
+    showActive();
+}
+
 EdgeLetterRule PlayScreen::rule() const {
-    return program_.CurrentEdgeLetterRule().value_or(EdgeLetterRule::ShowRepeats);
+    return program_.currentEdgeLetterRule().value_or(EdgeLetterRule::ShowRepeats);
 }
 
 // Every activation gives the focus to the key catcher. A round is set up when
@@ -134,7 +144,7 @@ EdgeLetterRule PlayScreen::rule() const {
 void PlayScreen::onActivated() {
     keyCatcher->setFocus(Qt::ActiveWindowFocusReason);
     if (!roundPending_) {
-        titleButtons_->Reset(program_.round.Language);
+        titleButtons_->reset(program_.round.Language);
         return;
     }
     roundPending_ = false;
@@ -167,19 +177,19 @@ void PlayScreen::SetUpRound() {
     moreHead->clearPicture();
     keyboards_->PaintBars();
 
-    const Language language = program_.CurrentLanguageOr(r.Language);
+    const Language language = program_.currentLanguageOr(r.Language);
     r.Language = language;
     menus_->CloseBoth();
     gallows->clearPicture();
-    titleButtons_->Reset(language);
+    titleButtons_->reset(language);
     wordLabel->setText(QString());
 
     // No word of this game has been guessed yet: nothing of it can be in the
     // high-score file, so its append is still to come.
     if (program_.session.GuessedWords == 0.0f)
-        program_.GameAppended = false;
+        program_.gameAppended = false;
 
-    StartRound(r, program_.PendingWord, language, rule(), *this);
+    StartRound(r, program_.pendingWord, language, rule(), *this);
 }
 
 void PlayScreen::onClockTick() {
@@ -307,28 +317,24 @@ void PlayScreen::StopClock() {
 }
 
 void PlayScreen::RoundWon() {
-    EndScreen& end = *program_.end;
-    end.gallows->clearPicture();
-    end.gallows->setPicture(gallows->picture());
-    end.outcomeLabel->setText(program_.round.Language == Language::Bulgarian
-                                  ? QString::fromUtf8("Позна!")
-                                  : QStringLiteral("You Win!"));
     StopClock();
     const QString word = ui::FromCp1251(RenderPattern(program_.round));
     wordLabel->setText(word);
-    end.wordLabel->setText(word);
+    program_.end->ShowRoundEnd(gallows->picture(),
+                               program_.round.Language == Language::Bulgarian
+                                   ? QString::fromUtf8("Позна!")
+                                   : QStringLiteral("You Win!"),
+                               word);
     HandOverToEnd();
 }
 
 void PlayScreen::RoundLost() {
-    EndScreen& end = *program_.end;
-    end.gallows->clearPicture();
-    end.gallows->setPicture(gallows->picture());
-    end.outcomeLabel->setText(program_.round.Language == Language::Bulgarian
-                                  ? QString::fromUtf8("Губиш :P")
-                                  : QStringLiteral("You Lose! :P"));
     StopClock();
-    end.wordLabel->setText(wordLabel->text());
+    program_.end->ShowRoundEnd(gallows->picture(),
+                               program_.round.Language == Language::Bulgarian
+                                   ? QString::fromUtf8("Губиш :P")
+                                   : QStringLiteral("You Lose! :P"),
+                               wordLabel->text());
     HandOverToEnd();
 }
 

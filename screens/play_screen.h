@@ -51,6 +51,10 @@ public:
     // Whether the next activation sets up a round (the screen was shown for a
     // new word) rather than resuming the one on screen.
     bool roundPending() const { return roundPending_; }
+    // The gallows as the round left it.
+    const QPixmap& gallowsPicture() const;
+    // Shown by the main menu for a game's first word: the clock starts from zero.
+    void ShowFirstWord();
 
     // Controls
     ui::PictureImage* background = nullptr;

@@ -10,6 +10,7 @@
 #include "screens/options_screen.h"
 #include "screens/play_screen.h"
 #include "toolkit/error_display.h"
+#include "toolkit/picture_image.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -117,10 +118,10 @@ void Program::ReleaseInstanceLock() {
     }
 }
 
-Language Program::PlayerLanguage() const {
-    if (const auto l = CurrentLanguage())
+Language Program::playerLanguage() const {
+    if (const auto l = currentLanguage())
         return *l;
-    return SettingsLines.size() >= 2 && SettingsLines[1] == "2" ? Language::Bulgarian
+    return settingsLines.size() >= 2 && settingsLines[1] == "2" ? Language::Bulgarian
                                                                 : Language::English;
 }
 
@@ -130,14 +131,14 @@ void Program::OrderlyExit() {
     ending_ = true;
     int code = 0;
     // A file that did not hold ten lines at creation is left as it is.
-    if (SettingsLines.size() == 10) {
-        WriteResult w = RewriteSettings(file(SettingsFileName), SettingsLines, MarkerIdle);
-        if (!w.ok) {
+    if (settingsLines.size() == 10) {
+        WriteResult w = RewriteSettings(file(SettingsFileName), settingsLines, MarkerIdle);
+        if (!w.Ok) {
             // Shown once, and the end goes on: the player must be able to
             // leave a full disk. The running marker left behind is mended by
             // the lock at the next start.
             ui::ShowError(QString::fromStdString(SettingsFolderError(
-                PlayerLanguage(), workDir_, w.errorNumber, SettingsMoment::End)));
+                playerLanguage(), workDir_, w.ErrorNumber, SettingsMoment::End)));
             code = 1;
         }
     }
@@ -170,23 +171,32 @@ void Program::MenuHangFriend() {
 }
 
 void Program::SettingsSaved(std::uint8_t passwordChar) {
-    menu->SetPasswordChar(passwordChar);
+    menu->setPasswordChar(passwordChar);
 }
 
-bool Program::HasOnlineAccount() const {
-    return AccountCheckDone && session.PlayerName != OfflineUserName;
+void Program::HighScoresClosed() {
+    for (ui::PictureImage* close : {menu->closeImage, play->closeImage, end->closeImage})
+        close->setEnabled(true);
 }
 
-std::optional<Language> Program::CurrentLanguage() const {
+bool Program::hasOnlineAccount() const {
+    return accountCheckDone && session.PlayerName != OfflineUserName;
+}
+
+std::optional<Language> Program::currentLanguage() const {
     return options ? options->language() : std::nullopt;
 }
 
-Language Program::CurrentLanguageOr(Language fallback) const {
-    return CurrentLanguage().value_or(fallback);
+Language Program::currentLanguageOr(Language fallback) const {
+    return currentLanguage().value_or(fallback);
 }
 
-std::optional<EdgeLetterRule> Program::CurrentEdgeLetterRule() const {
+std::optional<EdgeLetterRule> Program::currentEdgeLetterRule() const {
     return options ? options->edgeLetterRule() : std::nullopt;
+}
+
+std::optional<std::uint8_t> Program::currentPasswordChar() const {
+    return options ? options->passwordChar() : std::nullopt;
 }
 
 char Program::decimalSeparator() const {

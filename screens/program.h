@@ -25,9 +25,9 @@ class MessageBox;
 
 // Values of the build; tests may replace them before the screens are created.
 struct BuildSettings {
-    QString SiteBaseUrl;
-    QString UploadKey;
-    QString DesignerHomePage;
+    QString siteBaseUrl;
+    QString uploadKey;
+    QString designerHomePage;
     static BuildSettings Defaults();
 };
 
@@ -59,7 +59,7 @@ public:
     void EndWithoutWriting();
     bool ending() const { return ending_; }
 
-    bool HasOnlineAccount() const;
+    bool hasOnlineAccount() const;
 
     // The main menu as a window, for the screens that disable it.
     QWidget* mainWindow() const;
@@ -70,11 +70,17 @@ public:
     // The options screen saved the settings: the main menu takes the new
     // password character for its entry field.
     void SettingsSaved(std::uint8_t passwordChar);
+    // The high-score screen has closed: the close images of the main menu,
+    // the play screen and the end screen, which its openers disabled, work
+    // again.
+    void HighScoresClosed();
 
     // The settings as the options screen holds them now.
-    std::optional<Language> CurrentLanguage() const;
-    Language CurrentLanguageOr(Language fallback) const;
-    std::optional<EdgeLetterRule> CurrentEdgeLetterRule() const;
+    std::optional<Language> currentLanguage() const;
+    Language currentLanguageOr(Language fallback) const;
+    std::optional<EdgeLetterRule> currentEdgeLetterRule() const;
+    // Empty while the field is.
+    std::optional<std::uint8_t> currentPasswordChar() const;
 
     std::filesystem::path file(const char* name) const { return workDir_ / name; }
     const std::filesystem::path& workDir() const { return workDir_; }
@@ -94,7 +100,7 @@ public:
     int lockError() const { return lockError_; }
     // The player's language as far as it is known: the options screen's once
     // it exists, else line 2 of the settings file as read at creation.
-    Language PlayerLanguage() const;
+    Language playerLanguage() const;
 
     MainMenu* menu = nullptr;              // main menu
     PlayScreen* play = nullptr;            // play screen
@@ -106,17 +112,17 @@ public:
 
     // Program-wide state.
     WindowPos windowPos;
-    std::vector<Bytes> SettingsLines;
-    bool AccountCheckDone = false;
+    std::vector<Bytes> settingsLines;
+    bool accountCheckDone = false;
     GameSession session;
     EntryMode entryMode = EntryMode::None;
-    Bytes PendingWord;
-    std::vector<Bytes> WordList;
-    std::int32_t RemainingWords = 0;
+    Bytes pendingWord;
+    std::vector<Bytes> wordList;
+    std::int32_t remainingWords = 0;
     RoundState round;
     // The running game is in the high-score file already; cleared when a game
     // starts (the play screen also clears it while no word of the game is guessed).
-    bool GameAppended = false;
+    bool gameAppended = false;
 
     // Called by a screen that wants to end the program: tests hook it to
     // observe the end without leaving the test process.

@@ -45,11 +45,11 @@ ScreenMenus::ScreenMenus(QWidget* screen, std::function<Language()> language)
     connect(moreHead, &ui::PictureImage::mouseEnter, this, &ScreenMenus::onMoreHeadEntered);
     connect(fileHead, &ui::PictureImage::mouseLeave, this, [this] {
         if (!fileOpen())
-            headPicture(fileHead, 0);
+            HeadPicture(fileHead, 0);
     });
     connect(moreHead, &ui::PictureImage::mouseLeave, this, [this] {
         if (!moreOpen())
-            headPicture(moreHead, 0);
+            HeadPicture(moreHead, 0);
     });
 
     // Items: list, normal and hover pictures (English; Bulgarian + 6).
@@ -85,13 +85,13 @@ bool ScreenMenus::moreOpen() const {
     return moreHead->tag == 1;
 }
 
-void ScreenMenus::headPicture(ui::PictureImage* head, int state) {
+void ScreenMenus::HeadPicture(ui::PictureImage* head, int state) {
     Show(head, "MenuHeads", base() + (head == moreHead ? 3 : 0) + state);
 }
 
 void ScreenMenus::OpenFileMenu() {
     fileHead->tag = 1;
-    headPicture(fileHead, 2);
+    HeadPicture(fileHead, 2);
     for (auto* piece : {fileTopEdge, newGameItem, hangFriendItem, exitItem, fileBottomEdge}) {
         piece->show();
         piece->raise();
@@ -100,14 +100,14 @@ void ScreenMenus::OpenFileMenu() {
 
 void ScreenMenus::CloseFileMenu() {
     fileHead->tag = 0;
-    headPicture(fileHead, 0);
+    HeadPicture(fileHead, 0);
     for (auto* piece : {fileTopEdge, newGameItem, hangFriendItem, exitItem, fileBottomEdge})
         piece->hide();
 }
 
 void ScreenMenus::OpenMoreMenu() {
     moreHead->tag = 1;
-    headPicture(moreHead, 2);
+    HeadPicture(moreHead, 2);
     for (auto* piece : {moreTopEdge, highScoreItem, optionsItem, aboutItem, moreBottomEdge}) {
         piece->show();
         piece->raise();
@@ -116,7 +116,7 @@ void ScreenMenus::OpenMoreMenu() {
 
 void ScreenMenus::CloseMoreMenu() {
     moreHead->tag = 0;
-    headPicture(moreHead, 0);
+    HeadPicture(moreHead, 0);
     for (auto* piece : {moreTopEdge, highScoreItem, optionsItem, aboutItem, moreBottomEdge})
         piece->hide();
 }
@@ -157,7 +157,7 @@ void ScreenMenus::onMoreHeadPressed() {
 // Moving from one open menu's head onto the other switches menus.
 void ScreenMenus::onFileHeadEntered() {
     if (!fileOpen())
-        headPicture(fileHead, 1);
+        HeadPicture(fileHead, 1);
     if (moreOpen()) {
         CloseMoreMenu();
         OpenFileMenu();
@@ -167,7 +167,7 @@ void ScreenMenus::onFileHeadEntered() {
 
 void ScreenMenus::onMoreHeadEntered() {
     if (!moreOpen())
-        headPicture(moreHead, 1);
+        HeadPicture(moreHead, 1);
     if (fileOpen()) {
         CloseFileMenu();
         OpenMoreMenu();
@@ -179,13 +179,6 @@ void ScreenMenus::ClearItemPictures() {
     for (auto* item :
          {newGameItem, hangFriendItem, exitItem, highScoreItem, optionsItem, aboutItem})
         item->clearPicture();
-}
-
-void ScreenMenus::raise() {
-    for (auto* piece :
-         {fileHead, moreHead, fileTopEdge, newGameItem, hangFriendItem, exitItem, fileBottomEdge,
-          moreTopEdge, highScoreItem, optionsItem, aboutItem, moreBottomEdge})
-        piece->raise();
 }
 
 } // namespace zunt

@@ -35,8 +35,6 @@ public:
     bool moreOpen() const;
     // Clears the pictures of the six items (heads keep theirs).
     void ClearItemPictures();
-    // Keeps the menus above every other control of the screen.
-    void raise();
 
     ui::PictureImage* fileHead = nullptr;
     ui::PictureImage* moreHead = nullptr;
@@ -59,7 +57,7 @@ signals:
     void aboutClicked();
 
 private:
-    void headPicture(ui::PictureImage* head, int state); // 0 normal, 1 hover, 2 open
+    void HeadPicture(ui::PictureImage* head, int state); // 0 normal, 1 hover, 2 open
     void onFileHeadPressed();
     void onMoreHeadPressed();
     void onFileHeadEntered();

@@ -33,7 +33,7 @@ TitleButtons::TitleButtons(QWidget* screen, int left) : QObject(screen) {
     }
 }
 
-void TitleButtons::Reset(Language language) {
+void TitleButtons::reset(Language language) {
     ShowFrame(tray, 3);
     ShowFrame(minimise, 0);
     ShowFrame(close, 6);

@@ -20,7 +20,7 @@ public:
     // The images are trayImage, minimiseImage and closeImage on every screen.
     TitleButtons(QWidget* screen, int left);
     // Normal pictures 3, 0, 6 and the hints in the language.
-    void Reset(Language language);
+    void reset(Language language);
 
     PictureImage* tray = nullptr;
     PictureImage* minimise = nullptr;

@@ -6,16 +6,16 @@
 namespace zunt::cp1251 {
 namespace {
 
-constexpr char32_t kNone = 0;
+constexpr char32_t NoCharacter = 0;
 
 // Characters of bytes 0x80-0xBF; 0xC0-0xFF are U+0410-U+044F in order.
-constexpr std::array<char32_t, 64> kUpperBlock = {
+constexpr std::array<char32_t, 64> UpperBlock = {
     // 0x80
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, //
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, //
     // 0x90
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
-    kNone, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  //
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,      //
+    NoCharacter, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, //
     // 0xA0
     0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, //
     0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, //
@@ -43,8 +43,8 @@ std::optional<char32_t> ToUnicode(std::uint8_t b) {
         return b;
     if (b >= 0xC0)
         return char32_t{0x0410} + (b - 0xC0);
-    const char32_t c = kUpperBlock[b - 0x80];
-    if (c == kNone)
+    const char32_t c = UpperBlock[b - 0x80];
+    if (c == NoCharacter)
         return std::nullopt;
     return c;
 }
@@ -54,8 +54,8 @@ std::optional<std::uint8_t> FromUnicode(char32_t c) {
         return static_cast<std::uint8_t>(c);
     if (c >= 0x0410 && c <= 0x044F)
         return static_cast<std::uint8_t>(0xC0 + (c - 0x0410));
-    for (std::size_t i = 0; i < kUpperBlock.size(); ++i) {
-        if (kUpperBlock[i] != kNone && kUpperBlock[i] == c)
+    for (std::size_t i = 0; i < UpperBlock.size(); ++i) {
+        if (UpperBlock[i] != NoCharacter && UpperBlock[i] == c)
             return static_cast<std::uint8_t>(0x80 + i);
     }
     return std::nullopt;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t MaxHexDigits = 2 * MaxWordLength;
 
-const char* const kUsage =
+const char* const Usage =
     "Usage: zunt-words COMMAND [OPTIONS] [FILE]\n"
     "\n"
     "Commands:\n"
@@ -87,37 +87,37 @@ std::string ReadAll(std::istream& in) {
 }
 
 struct Options {
-    std::string command;
-    std::string output;
-    std::string input;
-    std::string lang;
-    std::string shownName;
-    bool haveInput = false;
+    std::string Command;
+    std::string Output;
+    std::string Input;
+    std::string Lang;
+    std::string ShownName;
+    bool HaveInput = false;
 };
 
 // Parses the arguments after the command; an empty string means success.
 std::string ParseOptions(const std::vector<std::string>& args, Options& o) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if ((a == "-o" || a == "--output") && o.command != "check") {
+        if ((a == "-o" || a == "--output") && o.Command != "check") {
             if (i + 1 >= args.size())
                 return "option " + a + " needs a file name";
-            o.output = args[++i];
-        } else if (a == "--lang" && o.command == "check") {
+            o.Output = args[++i];
+        } else if (a == "--lang" && o.Command == "check") {
             if (i + 1 >= args.size())
                 return "option --lang needs en or bg";
-            o.lang = args[++i];
-        } else if (a == "--as" && o.command == "check") {
+            o.Lang = args[++i];
+        } else if (a == "--as" && o.Command == "check") {
             if (i + 1 >= args.size())
                 return "option --as needs a name";
-            o.shownName = args[++i];
+            o.ShownName = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            return "unknown option " + a + " for " + o.command;
-        } else if (o.haveInput) {
+            return "unknown option " + a + " for " + o.Command;
+        } else if (o.HaveInput) {
             return "more than one input file";
         } else {
-            o.input = a;
-            o.haveInput = true;
+            o.Input = a;
+            o.HaveInput = true;
         }
     }
     return {};
@@ -234,62 +234,62 @@ std::vector<LineProblem> CheckList(const Bytes& scrambledText, Language language
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
     if (args.empty()) {
-        err << "zunt-words: no command given\n\n" << kUsage;
+        err << "zunt-words: no command given\n\n" << Usage;
         return 2;
     }
     Options o;
-    o.command = args[0];
-    if (o.command == "--help" || o.command == "-h" || o.command == "help") {
-        out << kUsage;
+    o.Command = args[0];
+    if (o.Command == "--help" || o.Command == "-h" || o.Command == "help") {
+        out << Usage;
         return 0;
     }
-    if (o.command != "encode" && o.command != "decode" && o.command != "check") {
-        err << "zunt-words: unknown command '" << o.command << "'\n\n" << kUsage;
+    if (o.Command != "encode" && o.Command != "decode" && o.Command != "check") {
+        err << "zunt-words: unknown command '" << o.Command << "'\n\n" << Usage;
         return 2;
     }
     if (const std::string bad = ParseOptions(args, o); !bad.empty()) {
-        err << "zunt-words " << o.command << ": " << bad << "\n";
+        err << "zunt-words " << o.Command << ": " << bad << "\n";
         return 2;
     }
     Language language = Language::English;
-    if (o.command == "check") {
-        if (o.lang == "en")
+    if (o.Command == "check") {
+        if (o.Lang == "en")
             language = Language::English;
-        else if (o.lang == "bg")
+        else if (o.Lang == "bg")
             language = Language::Bulgarian;
         else {
             err << "zunt-words check: --lang en or --lang bg is required\n";
             return 2;
         }
-        if (!o.haveInput || o.input == "-") {
+        if (!o.HaveInput || o.Input == "-") {
             err << "zunt-words check: name the list file to check\n";
             return 2;
         }
     }
 
-    const bool fromStdin = !o.haveInput || o.input == "-";
-    const std::string inputName = !o.shownName.empty() ? o.shownName
+    const bool fromStdin = !o.HaveInput || o.Input == "-";
+    const std::string inputName = !o.ShownName.empty() ? o.ShownName
                                   : fromStdin          ? std::string("<stdin>")
-                                                       : o.input;
+                                                       : o.Input;
     std::string input;
     if (fromStdin) {
         input = ReadAll(in);
     } else {
-        auto content = ReadWholeFile(o.input);
+        auto content = ReadWholeFile(o.Input);
         if (!content) {
-            err << "zunt-words " << o.command << ": cannot read " << o.input << "\n";
+            err << "zunt-words " << o.Command << ": cannot read " << o.Input << "\n";
             return 2;
         }
         input = std::move(*content);
     }
 
-    if (o.command == "check") {
+    if (o.Command == "check") {
         const auto problems = CheckList(input, language);
         for (const auto& p : problems) {
             out << inputName;
-            if (p.line > 0)
-                out << ':' << p.line;
-            out << ": " << p.reason << '\n';
+            if (p.Line > 0)
+                out << ':' << p.Line;
+            out << ": " << p.Reason << '\n';
         }
         out.flush();
         return problems.empty() ? 0 : 1;
@@ -297,11 +297,11 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
     std::string result;
     int status = 0;
-    if (o.command == "decode") {
+    if (o.Command == "decode") {
         // Every readable line is kept; each bad one is named.
         DecodedLines decoded = DecodeReadableLines(input);
         for (const auto& p : decoded.Problems)
-            err << "zunt-words decode: " << inputName << ':' << p.line << ": " << p.reason << "\n";
+            err << "zunt-words decode: " << inputName << ':' << p.Line << ": " << p.Reason << "\n";
         if (!decoded.Problems.empty())
             status = 1;
         result = std::move(decoded.Text);
@@ -309,23 +309,23 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         try {
             result = EncodeLines(input);
         } catch (const LineError& e) {
-            err << "zunt-words " << o.command << ": " << inputName << ':' << e.line() << ": "
+            err << "zunt-words " << o.Command << ": " << inputName << ':' << e.line() << ": "
                 << e.what() << "\n";
             return 1;
         }
     }
-    if (o.output.empty() || o.output == "-") {
+    if (o.Output.empty() || o.Output == "-") {
         out << result;
         out.flush();
         if (!out) {
-            err << "zunt-words " << o.command << ": cannot write the output\n";
+            err << "zunt-words " << o.Command << ": cannot write the output\n";
             return 2;
         }
         return status;
     }
-    const auto written = WriteFileAtomically(o.output, result);
-    if (!written.ok) {
-        err << "zunt-words " << o.command << ": cannot write " << o.output << ": " << written.error
+    const auto written = WriteFileAtomically(o.Output, result);
+    if (!written.Ok) {
+        err << "zunt-words " << o.Command << ": cannot write " << o.Output << ": " << written.Error
             << "\n";
         return 2;
     }

@@ -30,8 +30,8 @@ private:
 Bytes EncodeLines(const std::string& utf8Text);
 
 struct LineProblem {
-    std::size_t line = 0; // 1-based; 0 for the file as a whole
-    std::string reason;
+    std::size_t Line = 0; // 1-based; 0 for the file as a whole
+    std::string Reason;
 };
 
 // Scrambled lines (word list or high-score file) -> UTF-8 lines, each ended by

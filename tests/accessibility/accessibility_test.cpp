@@ -138,7 +138,7 @@ private slots:
         QVERIFY(Active(p.menu));
         p.session = GameSession{"Tester", 0.0f, 0.0f};
         p.entryMode = EntryMode::PlayerName;
-        p.PendingWord = ui::ToCp1251(word);
+        p.pendingWord = ui::ToCp1251(word);
         p.round.ElapsedSeconds = 0;
         p.play->showActive();
         p.menu->hide();

@@ -35,7 +35,7 @@ QString ClosedPortUrl() {
 
 BuildSettings WithSite(const QString& url) {
     BuildSettings b = BuildSettings::Defaults();
-    b.SiteBaseUrl = url;
+    b.siteBaseUrl = url;
     return b;
 }
 
@@ -60,9 +60,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.box->isVisible(), 40000);
         QCOMPARE(p.box->textLabel->text(), QString::fromUtf8(ShownText("NoNet").english));
         QCOMPARE(p.box->code(), std::string("NoNet"));
-        QVERIFY(p.AccountCheckDone);
+        QVERIFY(p.accountCheckDone);
         QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
-        QVERIFY(!p.HasOnlineAccount());
+        QVERIFY(!p.hasOnlineAccount());
         QVERIFY(WaitActive(p.box));
         QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(p.menu->isEnabled(), 15000);
@@ -77,7 +77,7 @@ private slots:
         p.menu->entryField->setText("Ann");
         Click(p.menu->enterImage);
         QTRY_VERIFY_WITH_TIMEOUT(p.play->isVisible(), 15000);
-        QVERIFY(p.HasOnlineAccount()); // the typed name has replaced the offline name
+        QVERIFY(p.hasOnlineAccount()); // the typed name has replaced the offline name
     }
 
     void signingInGivesTheAccountName() {
@@ -115,9 +115,9 @@ private slots:
                               "document.getElementById('register-password').value = 'secret12';"
                               "document.getElementById('register-password2').value = 'secret12';"
                               "document.getElementById('register-name').form.submit();"));
-        QTRY_VERIFY_WITH_TIMEOUT(p.AccountCheckDone, 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(p.accountCheckDone, 40000);
         QCOMPARE(ui::FromCp1251(p.session.PlayerName), QString::fromUtf8("Иван Петров"));
-        QVERIFY(p.HasOnlineAccount());
+        QVERIFY(p.hasOnlineAccount());
         QCOMPARE(p.menu->accountView->left(), 800);
         QVERIFY(!p.box->isVisible());
 

@@ -73,9 +73,9 @@ TEST_F(TempFolder, ReadWholeFile) {
 
 TEST_F(TempFolder, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
     const fs::path f = dir / "Options.ini";
-    ASSERT_TRUE(WriteFileAtomically(f, "first").ok);
+    ASSERT_TRUE(WriteFileAtomically(f, "first").Ok);
     EXPECT_EQ(ReadWholeFile(f), "first");
-    ASSERT_TRUE(WriteFileAtomically(f, "second\r\n").ok);
+    ASSERT_TRUE(WriteFileAtomically(f, "second\r\n").Ok);
     EXPECT_EQ(ReadWholeFile(f), "second\r\n");
     EXPECT_EQ(Entries(), std::vector<fs::path>{"Options.ini"});
 }
@@ -95,7 +95,7 @@ TEST_F(TempFolder, AtomicWriteKeepsOldContentInReadOnlyFolder) {
             ::_exit(3);
         }
         const WriteResult r = WriteFileAtomically(f, "new");
-        ::_exit(r.ok ? 1 : (r.error.empty() ? 2 : 0));
+        ::_exit(r.Ok ? 1 : (r.Error.empty() ? 2 : 0));
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -109,8 +109,8 @@ TEST_F(TempFolder, AtomicWriteKeepsOldContentInReadOnlyFolder) {
 TEST_F(TempFolder, AtomicWriteKeepsOldContentWhenTheFolderIsGone) {
     const fs::path f = dir / "sub" / "Options.ini";
     const WriteResult r = WriteFileAtomically(f, "new");
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Error.empty());
     EXPECT_TRUE(Entries().empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(TempFolder, AtomicWriteKeepsOldContentWhenTheWriteFails) {
     const WriteResult r = WriteFileAtomically(f, Bytes(4096, 'x'));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.Ok);
     EXPECT_EQ(ReadWholeFile(f), "old");
     EXPECT_EQ(Entries(), std::vector<fs::path>{"Class1.zunt"});
 }
@@ -136,17 +136,17 @@ TEST_F(TempFolder, AtomicWriteKeepsPermissions) {
     const fs::path f = dir / "f";
     Put(f, "old");
     fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(WriteFileAtomically(f, "new").ok);
+    ASSERT_TRUE(WriteFileAtomically(f, "new").Ok);
     EXPECT_EQ(fs::status(f).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(TempFolder, AppendCreatesAndAppends) {
     const fs::path f = dir / "Class1.zunt";
-    ASSERT_TRUE(AppendToFile(f, "AB\r\n").ok);
-    ASSERT_TRUE(AppendToFile(f, "CD\r\n").ok);
+    ASSERT_TRUE(AppendToFile(f, "AB\r\n").Ok);
+    ASSERT_TRUE(AppendToFile(f, "CD\r\n").Ok);
     EXPECT_EQ(ReadWholeFile(f), "AB\r\nCD\r\n");
     const WriteResult r = AppendToFile(dir / "no" / "such", "x");
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Error.empty());
 }

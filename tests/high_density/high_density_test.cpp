@@ -129,7 +129,7 @@ private slots:
         QVERIFY(WaitActive(p.menu));
         p.session = GameSession{"Tester", 0.0f, 0.0f};
         p.entryMode = EntryMode::PlayerName;
-        p.PendingWord = "SATURN";
+        p.pendingWord = "SATURN";
         p.round.ElapsedSeconds = 0;
         p.play->showActive();
         p.menu->hide();

@@ -39,9 +39,9 @@ const BoxContext AllContexts[] = {AskingOffline,     AskingOnline, Offered,     
                                   UploadingUnmarked, Done,         AskingAfterUpload};
 
 std::string Describe(const BoxContext& c) {
-    return "state " + std::to_string(static_cast<int>(c.state)) +
-           (c.hasOnlineAccount ? " online" : " offline") + " mark " + std::to_string(c.raiserMark) +
-           (c.uploadStarted ? " started" : "");
+    return "state " + std::to_string(static_cast<int>(c.State)) +
+           (c.HasOnlineAccount ? " online" : " offline") + " mark " + std::to_string(c.RaiserMark) +
+           (c.UploadStarted ? " started" : "");
 }
 
 struct Row {
@@ -161,13 +161,13 @@ struct BoxModel {
                 break;
             case UploadScore:
                 ++uploads;
-                ctx.uploadStarted = true;
+                ctx.UploadStarted = true;
                 break;
             case OfferUpload:
-                ctx.state = State::UploadOffered;
+                ctx.State = State::UploadOffered;
                 break;
             case SetUploading:
-                ctx.state = State::Uploading;
+                ctx.State = State::Uploading;
                 break;
             case HideBox:
             case ReturnFromEnd:
@@ -180,14 +180,14 @@ struct BoxModel {
         }
     }
     void Key(int key) {
-        const bool closeShown = ctx.state == State::UploadDone;
+        const bool closeShown = ctx.State == State::UploadDone;
         if (auto b = ButtonForKey(key, closeShown)) {
             Answer(*b);
         }
     }
     void Reactivate() {
-        ctx.state = State::Asking;
-        ctx.raiserMark = 0;
+        ctx.State = State::Asking;
+        ctx.RaiserMark = 0;
     }
 };
 

@@ -111,7 +111,7 @@ TEST_F(HighScoreAppend, FailedWriteLeavesTheFileAsItWas) {
         WriteRaw(file(), before);
         std::size_t left = c.accepted;
         AppendCalls disk;
-        disk.write = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+        disk.Write = [&](int fd, const void* data, std::size_t size) -> ssize_t {
             if (left == 0) {
                 errno = c.writeError;
                 return -1;
@@ -120,7 +120,7 @@ TEST_F(HighScoreAppend, FailedWriteLeavesTheFileAsItWas) {
             left -= n;
             return ::write(fd, data, n);
         };
-        disk.datasync = [&](int) {
+        disk.Datasync = [&](int) {
             errno = c.flushError;
             return c.flushError == 0 ? 0 : -1;
         };
@@ -139,11 +139,11 @@ TEST_F(HighScoreAppend, FailedWriteLeavesTheFileAsItWas) {
 TEST_F(HighScoreAppend, WrittenLineIsFlushedBeforeItIsReported) {
     std::vector<std::string> calls;
     AppendCalls disk;
-    disk.write = [&](int fd, const void* data, std::size_t size) {
+    disk.Write = [&](int fd, const void* data, std::size_t size) {
         calls.push_back("write");
         return ::write(fd, data, size);
     };
-    disk.datasync = [&](int) {
+    disk.Datasync = [&](int) {
         calls.push_back("flush");
         return 0;
     };

@@ -89,7 +89,7 @@ TEST_F(SettingsFolder, ReadsEveryLineBreakTheSame) {
 TEST_F(SettingsFolder, RewriteSetsTheMarkerAndKeepsTheRest) {
     Put(SavedText);
     auto lines = *ReadSettingsLines(file);
-    ASSERT_TRUE(RewriteSettings(file, lines, MarkerIdle).ok);
+    ASSERT_TRUE(RewriteSettings(file, lines, MarkerIdle).Ok);
     EXPECT_EQ(lines[9], MarkerIdle);
     std::ifstream in(file, std::ios::binary);
     const Bytes written{std::istreambuf_iterator<char>(in), {}};
@@ -102,7 +102,7 @@ TEST_F(SettingsFolder, RewriteLeavesAFileOfAnotherLineCountAlone) {
     Put(eleven);
     auto lines = *ReadSettingsLines(file);
     ASSERT_EQ(lines.size(), 11u);
-    EXPECT_TRUE(RewriteSettings(file, lines, MarkerIdle).ok);
+    EXPECT_TRUE(RewriteSettings(file, lines, MarkerIdle).Ok);
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), eleven);
 }
@@ -139,11 +139,11 @@ TEST(SettingsCheck, AcceptedFiles) {
     for (const auto& c : cases) {
         const SettingsCheck check = CheckSettingsLines(c.lines);
         SCOPED_TRACE(::testing::PrintToString(c.lines));
-        EXPECT_TRUE(check.usable);
-        EXPECT_FALSE(check.ruleInvalid);
-        EXPECT_EQ(check.settings.Language, c.language);
-        EXPECT_EQ(check.settings.EdgeLetterRule, c.rule);
-        EXPECT_EQ(check.settings.PasswordChar, c.passwordChar);
+        EXPECT_TRUE(check.Usable);
+        EXPECT_FALSE(check.RuleInvalid);
+        EXPECT_EQ(check.Settings.Language, c.language);
+        EXPECT_EQ(check.Settings.EdgeLetterRule, c.rule);
+        EXPECT_EQ(check.Settings.PasswordChar, c.passwordChar);
     }
 }
 
@@ -169,19 +169,19 @@ TEST(SettingsCheck, UnusableFiles) {
         std::vector<Bytes>(SavedLines.begin(), SavedLines.begin() + 4), // no line 5
     };
     for (const auto& lines : cases) {
-        EXPECT_FALSE(CheckSettingsLines(lines).usable) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(CheckSettingsLines(lines).Usable) << ::testing::PrintToString(lines);
     }
 }
 
 TEST(SettingsCheck, BadRuleGoesOnWithTheOtherValues) {
     for (const Bytes rule : {"4", "0", "1 ", "01", "x"}) {
         const SettingsCheck check = CheckSettingsLines(With(5, rule) /* English, '*' */);
-        EXPECT_TRUE(check.usable) << rule;
-        EXPECT_TRUE(check.ruleInvalid) << rule;
-        EXPECT_EQ(check.settings.PasswordChar, '*');
+        EXPECT_TRUE(check.Usable) << rule;
+        EXPECT_TRUE(check.RuleInvalid) << rule;
+        EXPECT_EQ(check.Settings.PasswordChar, '*');
     }
     // The password character is checked before the rule.
     auto lines = With(5, "4");
     lines[7] = "A";
-    EXPECT_FALSE(CheckSettingsLines(lines).usable);
+    EXPECT_FALSE(CheckSettingsLines(lines).Usable);
 }

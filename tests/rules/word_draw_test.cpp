@@ -182,10 +182,10 @@ TEST(SecretWordCheck, Alphabets) {
     for (const auto& c : cases) {
         const SecretWordCheck r = CheckSecretWord(c.text, c.language);
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(r.ok, c.ok);
-        EXPECT_EQ(r.failIndex, c.failIndex);
+        EXPECT_EQ(r.Ok, c.ok);
+        EXPECT_EQ(r.FailIndex, c.failIndex);
         if (c.ok) {
-            EXPECT_EQ(r.word, c.word);
+            EXPECT_EQ(r.Word, c.word);
         }
     }
 }

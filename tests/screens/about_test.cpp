@@ -42,8 +42,8 @@ public slots:
 
 struct Running {
     explicit Running(const char* language = "1") : h(DefaultOptions(language)) {
-        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:8123");
-        h.build.DesignerHomePage = QStringLiteral("http://designer.example/home");
+        h.build.siteBaseUrl = QStringLiteral("http://127.0.0.1:8123");
+        h.build.designerHomePage = QStringLiteral("http://designer.example/home");
         h.create();
         h.start();
         MainMenu* menu = h.program().menu;

@@ -45,7 +45,7 @@ public:
             return false;
         // The account check has ended with an account, or has not ended:
         // New Game starts at once with the name either way.
-        p->AccountCheckDone = online;
+        p->accountCheckDone = online;
         p->session.PlayerName = "Tester";
         Click(p->menu->newGameImage);
         if (!roundOn() || !win())

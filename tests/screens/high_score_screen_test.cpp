@@ -188,7 +188,7 @@ private slots:
             ScreenMenus* menus = nullptr;
             if (opener == "play") {
                 p.entryMode = EntryMode::PlayerName;
-                p.PendingWord = "WORD";
+                p.pendingWord = "WORD";
                 screen = p.play;
                 close = p.play->closeImage;
                 menus = &p.play->menus();

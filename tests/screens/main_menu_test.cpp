@@ -215,7 +215,7 @@ private slots:
         Program& p = h.create();
         h.start();
         QVERIFY(WaitActive(p.menu));
-        p.AccountCheckDone = true;
+        p.accountCheckDone = true;
         p.session.PlayerName = OfflineUserName;
         Click(p.menu->newGameImage);
         QVERIFY(p.menu->entryField->isVisible());
@@ -227,8 +227,8 @@ private slots:
         QTRY_VERIFY(p.play->isVisible());
         QVERIFY(!p.menu->isVisible());
         QCOMPARE(p.session.PlayerName, Bytes("Ann"));
-        QCOMPARE(p.RemainingWords, 2);
-        QVERIFY(!p.PendingWord.empty());
+        QCOMPARE(p.remainingWords, 2);
+        QVERIFY(!p.pendingWord.empty());
 
         // Back at the main menu, New Game starts at once with the same name.
         QVERIFY(WaitActive(p.play));
@@ -253,7 +253,7 @@ private slots:
         Program& p = h.create();
         h.start();
         QVERIFY(WaitActive(p.menu));
-        p.AccountCheckDone = true;
+        p.accountCheckDone = true;
         p.session.PlayerName = OfflineUserName;
         Click(p.menu->newGameImage);
         p.menu->entryField->setText("a$^$b");
@@ -299,7 +299,7 @@ private slots:
         QTest::keyClick(p.menu->entryField, Qt::Key_Return);
         if (passes) {
             QTRY_VERIFY(p.play->isVisible());
-            QCOMPARE(QByteArray::fromStdString(p.PendingWord), handedOver);
+            QCOMPARE(QByteArray::fromStdString(p.pendingWord), handedOver);
             QCOMPARE(p.entryMode, EntryMode::SecretWord);
         } else {
             QTRY_VERIFY(p.box->isVisible());
@@ -331,7 +331,7 @@ private slots:
         QTest::keyClicks(p.menu->entryField, "cat");
         QTest::keyClick(p.menu->entryField, Qt::Key_Return);
         QTRY_VERIFY(p.play->isVisible());
-        QCOMPARE(p.PendingWord, Bytes("cat"));
+        QCOMPARE(p.pendingWord, Bytes("cat"));
     }
 
     // The menu shows before the other screens are made: a click then does
@@ -388,7 +388,7 @@ private slots:
         Program& p = h.create();
         h.start();
         QVERIFY(WaitActive(p.menu));
-        p.AccountCheckDone = true;
+        p.accountCheckDone = true;
         p.session.PlayerName = "Ann";
         Click(p.menu->newGameImage);
         QTRY_VERIFY(p.box->isVisible());
@@ -404,7 +404,7 @@ private slots:
         Program& p = h.create();
         h.start();
         QVERIFY(WaitActive(p.menu));
-        p.AccountCheckDone = true;
+        p.accountCheckDone = true;
         p.session.PlayerName = "Ann";
         Click(p.menu->newGameImage);
         QTRY_VERIFY(p.box->isVisible());

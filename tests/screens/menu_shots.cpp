@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         Program& p = h.create();
         h.start();
         WaitActive(p.menu);
-        p.AccountCheckDone = true;
+        p.accountCheckDone = true;
         p.session.PlayerName = OfflineUserName;
         Save(p.menu, out + "/menu-" + tag + ".png");
         QTest::mouseMove(p.menu->hangFriendImage);

@@ -194,7 +194,7 @@ private slots:
             Running r;
             QVERIFY(r.started);
             r.p().session.PlayerName = online ? "Ann" : OfflineUserName;
-            r.p().AccountCheckDone = true;
+            r.p().accountCheckDone = true;
             r.p().menu->hide();
             QVERIFY(r.raise("NewGame", r.p().end, {r.p().end}, RaisedByEnd));
             r.key(Qt::Key_Return);
@@ -222,7 +222,7 @@ private slots:
         Running r;
         QVERIFY(r.started);
         r.p().session.PlayerName = "Ann";
-        r.p().AccountCheckDone = true;
+        r.p().accountCheckDone = true;
         QVERIFY(r.raise("terminate4", r.p().end, {r.p().end}, RaisedByEnd));
         r.key(Qt::Key_Return);
         QCOMPARE(r.box().state(), MessageBoxState::UploadOffered);

@@ -159,8 +159,8 @@ private slots:
         const std::string expected =
             Saved(bulgarian ? '2' : '1', char('0' + rule), byte.toStdString());
         QCOMPARE(o.h.read("Options.ini"), std::optional<std::string>(expected));
-        QCOMPARE(o.p().SettingsLines.size(), std::size_t(10));
-        QCOMPARE(o.p().SettingsLines[7], byte.toStdString());
+        QCOMPARE(o.p().settingsLines.size(), std::size_t(10));
+        QCOMPARE(o.p().settingsLines[7], byte.toStdString());
 
         // The orderly exit keeps the saved values and marks the file idle.
         o.p().OrderlyExit();
@@ -249,13 +249,13 @@ private slots:
     void failedWriteIsReported() {
         Opened o;
         QVERIFY(o.ok);
-        const auto lines = o.p().SettingsLines;
+        const auto lines = o.p().settingsLines;
         std::filesystem::remove(o.h.path() / "Options.ini");
         std::filesystem::create_directory(o.h.path() / "Options.ini");
         o.form().passwordCharField->setText("#");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, o.form().onSaveClicked());
         QVERIFY(o.form().isVisible());
-        QVERIFY(o.p().SettingsLines == lines);
+        QVERIFY(o.p().settingsLines == lines);
     }
 
     // The field takes no character that the settings file could not hold.

@@ -53,7 +53,7 @@ void Press(QWidget* w) {
 
 void Play(Program& p, const QString& word, EntryMode mode = EntryMode::PlayerName) {
     p.entryMode = mode;
-    p.PendingWord = ui::ToCp1251(word);
+    p.pendingWord = ui::ToCp1251(word);
     p.round.ElapsedSeconds = 0;
     p.play->showActive();
     p.menu->hide();

@@ -57,7 +57,7 @@ public:
     // As the main menu does: state set, clock at zero, play screen shown.
     bool play(const Bytes& word, EntryMode mode = EntryMode::PlayerName) {
         p->entryMode = mode;
-        p->PendingWord = word;
+        p->pendingWord = word;
         p->round.ElapsedSeconds = 0;
         p->play->showActive();
         p->menu->hide();
@@ -76,8 +76,8 @@ public:
         if (draw.Status != FirstWordStatus::Ok)
             return false;
         p->session = GameSession{"Tester", 0.0f, 0.0f};
-        p->WordList = draw.WordList;
-        p->RemainingWords = draw.RemainingWords;
+        p->wordList = draw.WordList;
+        p->remainingWords = draw.RemainingWords;
         return play(draw.PendingWord);
     }
 
@@ -509,10 +509,10 @@ private slots:
         QVERIFY(Active(&e));
         QCOMPARE(g.p->session.Points, 15.0f);
 
-        const std::int32_t remaining = g.p->RemainingWords;
+        const std::int32_t remaining = g.p->remainingWords;
         QTest::keyClick(e.keyCatcher, Qt::Key_Return);
         QVERIFY(Active(&s));
-        QCOMPARE(g.p->RemainingWords, remaining - 1);
+        QCOMPARE(g.p->remainingWords, remaining - 1);
         QCOMPARE(g.p->round.Outcome, Outcome::None);
         QCOMPARE(g.p->round.Mistakes, 0);
         QVERIFY(!s.gallows->hasPicture());
@@ -531,8 +531,8 @@ private slots:
         Game g;
         QVERIFY(g.start());
         g.p->session = GameSession{"Tester", 0.0f, 0.0f};
-        g.p->WordList.assign(5, badLine ? Bytes("zz") : ScrambleLine(" "));
-        g.p->RemainingWords = 4;
+        g.p->wordList.assign(5, badLine ? Bytes("zz") : ScrambleLine(" "));
+        g.p->remainingWords = 4;
         QVERIFY(g.play("cat"));
         QVERIFY(g.guessAll("cat"));
         EndScreen& e = g.end();
@@ -561,8 +561,8 @@ private slots:
         Game g;
         QVERIFY(g.start());
         g.p->session = GameSession{"Tester", 0.0f, 0.0f};
-        g.p->WordList.assign(5, Bytes(1 << 20, '0'));
-        g.p->RemainingWords = 4;
+        g.p->wordList.assign(5, Bytes(1 << 20, '0'));
+        g.p->remainingWords = 4;
         QVERIFY(g.play("cat"));
         QVERIFY(g.guessAll("cat"));
         EndScreen& e = g.end();
@@ -573,7 +573,7 @@ private slots:
         QCOMPARE(box.text(), Bytes("The word list \"Words1.zunt\" is damaged!"));
         QVERIFY(e.isVisible());
         QVERIFY(!g.play().isVisible());
-        QCOMPARE(g.p->RemainingWords, 4);
+        QCOMPARE(g.p->remainingWords, 4);
         Click(box.closeImage);
         QTRY_VERIFY(!box.isVisible());
         QVERIFY(e.isVisible() && e.isEnabled());
@@ -768,11 +768,11 @@ private slots:
         g.end().AppendGame();
         const QString shown = error.text;
         QVERIFY(!shown.isEmpty());
-        QVERIFY(!g.p->GameAppended);
+        QVERIFY(!g.p->gameAppended);
 
         std::filesystem::remove(g.h.path() / "Class1.zunt");
         g.end().AppendGame();
-        QVERIFY(g.p->GameAppended);
+        QVERIFY(g.p->gameAppended);
         QVERIFY(g.h.exists("Class1.zunt"));
     }
 

@@ -82,7 +82,7 @@ void Table(const char* language, std::size_t games, const char* name,
 
 void Online(const char* language, const char* name, int port) {
     Harness h(DefaultOptions(language));
-    h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    h.build.siteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
     const Language l = language[0] == '2' ? Language::Bulgarian : Language::English;
     Fill(h, l, 5);
     Program& p = h.create();
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     const std::string base = "http://127.0.0.1:" + std::to_string(site.port());
     for (const GameSession& g : Games) {
         QNetworkReply* reply = net.get(QNetworkRequest(QUrl(QString::fromStdString(
-            UploadUrl(base, BuildSettings::Defaults().UploadKey.toStdString(), g)))));
+            UploadUrl(base, BuildSettings::Defaults().uploadKey.toStdString(), g)))));
         (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
         reply->deleteLater();
     }

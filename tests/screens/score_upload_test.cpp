@@ -57,12 +57,12 @@ private slots:
         const std::string db = (dir.path() / "site.db").string();
         SiteProcess site({"--db", db});
         Harness h;
-        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
+        h.build.siteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
         Program& p = h.create();
         p.session.PlayerName = Name;
         p.session.Points = 37;
         p.session.GuessedWords = 3;
-        p.AccountCheckDone = true;
+        p.accountCheckDone = true;
         MessageBox& box = *p.box;
         p.end->showActive();
         QVERIFY(WaitActive(p.end));
@@ -103,7 +103,7 @@ private slots:
         const std::string db = (dir.path() / "site.db").string();
         SiteProcess site({"--db", db});
         Harness h;
-        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
+        h.build.siteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
         Program& p = h.create();
         p.session.PlayerName = "Bo";
         p.session.GuessedWords = 1;
@@ -132,7 +132,7 @@ private slots:
     // Nothing answers: the box still ends at "Done", and Close leaves.
     void unreachableSiteStillEndsWithDone() {
         Harness h;
-        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:1");
+        h.build.siteBaseUrl = QStringLiteral("http://127.0.0.1:1");
         Program& p = h.create();
         p.session.PlayerName = "Bo";
         MessageBox& box = *p.box;

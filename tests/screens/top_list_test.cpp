@@ -49,7 +49,7 @@ private slots:
         TempDir dir;
         SiteProcess site({"--db", (dir.path() / "site.db").string()});
         Harness h;
-        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
+        h.build.siteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
         Program& p = h.create();
         h.start();
         QVERIFY(WaitActive(p.menu));
@@ -57,7 +57,7 @@ private slots:
         Click(p.menu->highScoreImage);
         QVERIFY(WaitActive(&s));
         QTRY_VERIFY_WITH_TIMEOUT(s.toggleImage->isVisible(), PageTimeout);
-        QCOMPARE(s.topListView->currentUrl(), h.build.SiteBaseUrl + "/app/stats.php");
+        QCOMPARE(s.topListView->currentUrl(), h.build.siteBaseUrl + "/app/stats.php");
         QVERIFY(s.topListAvailable());
         QVERIFY(Shows(s.toggleImage, 15)); // View Online
         QCOMPARE(s.topListView->left(), 500);
@@ -91,7 +91,7 @@ private slots:
     // A page that cannot be loaded: the toggle stays hidden and does nothing.
     void noToggleWithoutThePage() {
         Harness h;
-        h.build.SiteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort());
+        h.build.siteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort());
         Program& p = h.create();
         h.start();
         QVERIFY(WaitActive(p.menu));

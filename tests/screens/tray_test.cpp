@@ -90,7 +90,7 @@ private slots:
         if (screen != "menu") {
             // A two-player round handed over as the main menu does.
             p.entryMode = EntryMode::SecretWord;
-            p.PendingWord = "cat";
+            p.pendingWord = "cat";
             p.play->showActive();
             p.menu->hide();
             ZUNT_VERIFY_ACTIVE(p.play);

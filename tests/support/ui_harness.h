@@ -80,7 +80,7 @@ public:
 
     std::optional<int> endCode; // set when the program asked to end
     // The build settings the next create() hands to the program (a test
-    // points SiteBaseUrl at its own copy of the site).
+    // points the site base URL at its own copy of the site).
     BuildSettings build = BuildSettings::Defaults();
 
 private:
