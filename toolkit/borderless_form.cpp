@@ -1,27 +1,60 @@
 #include "toolkit/borderless_form.h"
 
+#include "toolkit/accessibility.h"
+#include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QList>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+#include <xcb/xcb.h>
 
 namespace zunt::ui {
 
 namespace {
 // The screen whose activation was reported last and not yet ended.
 QPointer<BorderlessForm> g_activeScreen;
+// The windows the last minimising of the program took down, still to come
+// back together.
+QList<QPointer<BorderlessForm>> g_minimised;
+
+Qt::WindowFlags FlagsFor(BorderlessForm::Kind kind) {
+    const Qt::WindowFlags type =
+        kind == BorderlessForm::Kind::Screen ? Qt::WindowFlags(Qt::Window) : Qt::Dialog;
+    return type | Qt::FramelessWindowHint;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
 } // namespace
 
-BorderlessForm::BorderlessForm(const char* name, const char* title, QSize clientSize)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+BorderlessForm::BorderlessForm(const char* name, const char* title, QSize clientSize, Kind kind)
+    : QWidget(nullptr, FlagsFor(kind)), kind_(kind) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(clientSize);
-    setWindowTitle(QString::fromLatin1(title));
+    setWindowTitle(QString::fromUtf8(title));
+    InstallAccessibleFactory();
 }
 
 void BorderlessForm::showActive() {
+    if (isMinimized())
+        showNormal();
     // The window manager takes an activation request only for a mapped
     // window: ask again once the window is exposed.
     wantActive_ = true;
@@ -41,8 +74,48 @@ void BorderlessForm::showActive() {
 }
 
 void BorderlessForm::bringToFront() {
+    if (isMinimized())
+        showNormal();
     raise();
     activateWindow();
+}
+
+void BorderlessForm::stayAbove(const QWidget* opener) {
+    if (!opener)
+        return;
+    winId();
+    QWindow* parent = opener->window()->windowHandle();
+    if (windowHandle() && parent && parent != windowHandle())
+        windowHandle()->setTransientParent(parent);
+}
+
+// A dialog has no task-bar entry of its own: the desktop's skip-taskbar state
+// is set before the window is mapped (the toolkit keeps states it finds).
+void BorderlessForm::MarkSkipTaskbar() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t w = static_cast<xcb_window_t>(winId());
+    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    std::vector<xcb_atom_t> atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    for (xcb_atom_t a : atoms)
+        if (a == skip)
+            return;
+    atoms.push_back(skip);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(c);
 }
 
 void BorderlessForm::startDrag(QPoint globalPos) {
@@ -69,7 +142,53 @@ void BorderlessForm::endDrag() {
     dragging_ = false;
 }
 
+void BorderlessForm::MinimiseAll() {
+    g_minimised.clear();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<BorderlessForm*>(w); form && form->isVisible())
+            g_minimised.push_back(form);
+    for (const QPointer<BorderlessForm>& form : QList(g_minimised))
+        if (form)
+            form->showMinimized();
+}
+
+// One window of a minimised program came back: so do the others, below it.
+void BorderlessForm::RestoreOthers() {
+    const QList<QPointer<BorderlessForm>> others = std::exchange(g_minimised, {});
+    if (!others.contains(QPointer<BorderlessForm>(this)))
+        return;
+    for (const QPointer<BorderlessForm>& form : others)
+        if (form && form != this && form->isVisible() && form->isMinimized())
+            form->showNormal();
+    raise();
+    activateWindow();
+}
+
+void BorderlessForm::setKeyCatcher(KeyCatcher* catcher) {
+    keyCatcher_ = catcher;
+}
+
+void BorderlessForm::keyPressEvent(QKeyEvent* e) {
+    if (keyCatcher_ && focusWidget() != keyCatcher_) {
+        keyCatcher_->takeKey(e);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 bool BorderlessForm::event(QEvent* e) {
+    if (e->type() == QEvent::Show && kind_ != Kind::Screen)
+        MarkSkipTaskbar();
+    // A click on a window that a box has disabled activates the box instead.
+    if (e->type() == QEvent::WindowActivate && isVisible() && !isEnabled() && inputHolder_ &&
+        inputHolder_->isVisible()) {
+        const bool handled = QWidget::event(e);
+        QTimer::singleShot(0, inputHolder_, [holder = inputHolder_] {
+            if (holder && holder->isVisible())
+                holder->bringToFront();
+        });
+        return handled;
+    }
     const bool handled = QWidget::event(e);
     if (e->type() == QEvent::Expose && wantActive_ && isVisible()) {
         wantActive_ = false;
@@ -80,6 +199,10 @@ bool BorderlessForm::event(QEvent* e) {
         // Shown again, the screen's next activation is a new one.
         if (g_activeScreen == this)
             g_activeScreen = nullptr;
+    } else if (e->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized())
+            RestoreOthers();
     }
     // The window manager's activation can arrive after the program has hidden
     // the window again (a screen that hands over at once); a hidden screen
@@ -114,7 +237,11 @@ void BorderlessForm::NoteActivation(QWidget* window, bool active) {
         return;
     }
     // The new active window is known by now (none when another program's is).
-    if (OwnerOf(QApplication::activeWindow()) == screen)
+    BorderlessForm* now = OwnerOf(QApplication::activeWindow());
+    if (now == screen)
+        return;
+    // A disabled window that hands its activation back to this one.
+    if (now && !now->isEnabled() && now->inputHolder_ == screen && screen->isVisible())
         return;
     if (g_activeScreen == screen)
         g_activeScreen = nullptr;
