@@ -46,6 +46,38 @@ public:
     }
 };
 
+// One row of a ReadingList.
+class ReadingRow : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
+class ListAccessible : public QAccessibleWidget {
+public:
+    ListAccessible(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName();
+        return QString();
+    }
+};
+
+const char* const HiddenProperty = "zuntHiddenFromScreenReader";
+
+// A window's children as the reader meets them: those hidden from it left out.
+class FormChildren {
+public:
+    static QList<QWidget*> Of(const QWidget* form) {
+        QList<QWidget*> out;
+        for (QObject* o : form->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && !w->isWindow() && !w->isHidden() && !w->property(HiddenProperty).toBool())
+                out << w;
+        }
+        return out;
+    }
+};
+
 // A screen is a frame, a dialog a dialog, the message box an alert; each is
 // named by its window title, and the box's text is its description.
 class FormAccessible : public QAccessibleWidget {
@@ -69,6 +101,16 @@ public:
         if (t == QAccessible::Description)
             return form()->accessibleDescription();
         return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return static_cast<int>(FormChildren::Of(widget()).size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = FormChildren::Of(widget());
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? static_cast<int>(FormChildren::Of(widget()).indexOf(child->object())) : -1;
     }
 };
 
@@ -102,6 +144,10 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
         return new FormAccessible(static_cast<BorderlessForm*>(object));
     if (Is<KeyCatcher>(className))
         return new KeyCatcherAccessible(static_cast<KeyCatcher*>(object));
+    if (Is<ReadingList>(className))
+        return new ListAccessible(static_cast<QWidget*>(object), QAccessible::List);
+    if (object->property("zuntReadingRow").toBool())
+        return new ListAccessible(static_cast<QWidget*>(object), QAccessible::ListItem);
     return nullptr;
 }
 
@@ -113,6 +159,37 @@ void InstallAccessibleFactory() {
         return true;
     }();
     (void)installed;
+}
+
+void HideFromScreenReader(QWidget* w) {
+    w->setProperty(HiddenProperty, true);
+}
+
+ReadingList::ReadingList(QWidget* parent, const char* name, QRect geometry, int rows,
+                         int rowHeight)
+    : QWidget(parent) {
+    InstallAccessibleFactory();
+    setObjectName(QString::fromLatin1(name));
+    setGeometry(geometry);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (int k = 0; k < rows; ++k) {
+        auto* row = new ReadingRow(this);
+        row->setObjectName(QStringLiteral("%1Row%2").arg(objectName()).arg(k + 1));
+        row->setProperty("zuntReadingRow", true);
+        row->setGeometry(0, k * rowHeight, geometry.width(), rowHeight);
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rows_.push_back(row);
+    }
+}
+
+void ReadingList::setRowText(int k, const QString& text) {
+    if (k >= 0 && k < rowCount())
+        rows_[static_cast<std::size_t>(k)]->setAccessibleName(text);
+}
+
+QString ReadingList::rowText(int k) const {
+    return k >= 0 && k < rowCount() ? rows_[static_cast<std::size_t>(k)]->accessibleName()
+                                    : QString();
 }
 
 } // namespace zunt::ui

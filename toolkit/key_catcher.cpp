@@ -43,7 +43,7 @@ void KeyCatcher::keyPressEvent(QKeyEvent* e) {
 void KeyCatcher::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        emit focusLeft();
+        emit focusLeft(e->reason());
 }
 
 } // namespace zunt::ui

@@ -18,8 +18,9 @@ public:
 
 signals:
     void keyPress(unsigned char ch);
-    // The focus went to another control of the same window.
-    void focusLeft();
+    // The focus went to another control of the same window (by a click, the
+    // program, or the player's Tab: see reason).
+    void focusLeft(Qt::FocusReason reason);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -115,7 +115,7 @@ private slots:
         WriteFile(options, OptionsText(DefaultLines(MarkerIdle)));
 
         Game game(dir.path(), site.url());
-        const QString window = WaitWindow("Form1");
+        const QString window = WaitWindow("ZUNT");
         QVERIFY2(!window.isEmpty(), "the main menu did not show");
         QCOMPARE(Geometry(window), QRect(150, 100, 680, 512));
         QTRY_COMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
@@ -138,7 +138,7 @@ private slots:
         QTemporaryDir dir;
         Site site(dir.path());
         Game game(dir.path(), site.url());
-        const QString box = WaitWindow("Form7");
+        const QString box = WaitWindow("ZUNT . Message");
         QVERIFY2(!box.isEmpty(), "no notice");
         QCOMPARE(Geometry(box), QRect(300, 250, 389, 259));
         PressKey(box, "Return");
@@ -155,7 +155,7 @@ private slots:
         const QByteArray bytes = OptionsText(lines);
         WriteFile(options, bytes);
         Game game(dir.path(), site.url());
-        const QString box = WaitWindow("Form7");
+        const QString box = WaitWindow("ZUNT . Message");
         QVERIFY(!box.isEmpty());
         PressKey(box, "Return");
         QVERIFY(game.ended());
@@ -169,14 +169,14 @@ private slots:
         WriteFile(options, OptionsText(DefaultLines(MarkerIdle)));
         {
             Game game(dir.path(), site.url());
-            QVERIFY(!WaitWindow("Form1").isEmpty());
+            QVERIFY(!WaitWindow("ZUNT").isEmpty());
             QTRY_COMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
             ::kill(static_cast<pid_t>(game.process.processId()), SIGKILL);
             QVERIFY(game.ended());
         }
         QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
         Game again(dir.path(), site.url());
-        const QString window = WaitWindow("Form1");
+        const QString window = WaitWindow("ZUNT");
         QVERIFY2(!window.isEmpty(), "the next start did not run");
         ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
         QVERIFY(again.ended());
@@ -203,9 +203,9 @@ private slots:
 
         // Offline: the account check ends with the message box's notice.
         Game game(dir.path(), "http://127.0.0.1:9", env);
-        const QString menu = WaitWindow("Form1");
+        const QString menu = WaitWindow("ZUNT");
         QVERIFY2(!menu.isEmpty(), "the main menu did not show");
-        const QString box = WaitWindow("Form7", 30000);
+        const QString box = WaitWindow("ZUNT . Message", 30000);
         QVERIFY2(!box.isEmpty(), "the account check's notice did not show");
         const QByteArray mapped = ReadFile(QString("/proc/%1/maps").arg(game.process.processId()));
         QVERIFY(mapped.contains("libQt6WebEngineCore"));
@@ -213,9 +213,9 @@ private slots:
             QVERIFY2(!mapped.contains(driver), driver);
 
         ClickScreen(box, Geometry(box).topLeft() + QPoint(197, 206)); // Close
-        QTRY_VERIFY(FindWindow("Form7").isEmpty());
+        QTRY_VERIFY(FindWindow("ZUNT . Message").isEmpty());
         ClickScreen(menu, QPoint(150 + 56 + 67, 100 + 99 + 33 * 4 + 16)); // About
-        const QString about = WaitWindow("Form6");
+        const QString about = WaitWindow("ZUNT . About");
         QVERIFY2(!about.isEmpty(), "the about screen did not show");
         ClickScreen(about, Geometry(about).topLeft() + QPoint(249 + 8, 127 + 6)); // designer's link
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromLocal8Bit(opened)), 15000);
@@ -265,7 +265,7 @@ private slots:
                 QProcess first;
                 first.start("sh", QStringList{"-c",
                                               "i=0; while [ $i -lt 3000 ] && ! xdotool search "
-                                              "--onlyvisible --name '^Form1$' >/dev/null; do "
+                                              "--onlyvisible --name '^ZUNT$' >/dev/null; do "
                                               "i=$((i+1)); done; exec xdotool \"$@\"",
                                               "sh"} +
                                       QStringList(storm));
@@ -273,7 +273,7 @@ private slots:
             }
             while (time.elapsed() < 10000 && (seenAt < 0 || time.elapsed() < seenAt + 1000) &&
                    game.process.state() == QProcess::Running) {
-                if (seenAt < 0 && !FindWindow("Form1").isEmpty())
+                if (seenAt < 0 && !FindWindow("ZUNT").isEmpty())
                     seenAt = time.elapsed();
                 Xdotool(storm);
             }
