@@ -153,7 +153,8 @@ void AboutScreen::ShowLogo(Logo logo) {
     logo_ = logo;
     logoImage->clearPicture();
     logoImage->copyFrame(ui::ImageList::Get("AboutLogos"), logo == Logo::Maker ? 0 : 1);
-    const QString owner = logo == Logo::Maker ? makerLabel->text().simplified() : designerLink->text();
+    const QString owner =
+        logo == Logo::Maker ? makerLabel->text().simplified() : designerLink->text();
     logoImage->setAccessibleName(bulgarian_ ? QString::fromUtf8("Лого на ") + owner
                                             : QStringLiteral("Logo of ") + owner);
 }

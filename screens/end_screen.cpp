@@ -35,7 +35,8 @@ ui::EventLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, int
 }
 
 void ShowFailure(const std::string& error) {
-    QMessageBox::critical(nullptr, QString::fromUtf8("ZUNT – Error"), QString::fromStdString(error));
+    QMessageBox::critical(nullptr, QString::fromUtf8("ZUNT – Error"),
+                          QString::fromStdString(error));
 }
 
 } // namespace
@@ -130,8 +131,8 @@ EndScreen::EndScreen(Program& program)
 
     // Tab: Next, Play Again, the File and More menus with their items, the
     // title bar.
-    QWidget* order[] = {keyCatcher,    nextImage, playAgainImage, fileHead,      newGameItem,
-                        hangFriendItem, exitItem, moreHead,       highScoreItem, aboutItem,
+    QWidget* order[] = {keyCatcher,     nextImage,     playAgainImage, fileHead,      newGameItem,
+                        hangFriendItem, exitItem,      moreHead,       highScoreItem, aboutItem,
                         trayImage,      minimiseImage, closeImage};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -213,7 +214,8 @@ void EndScreen::ShowGameWon() {
                                 : QStringLiteral("with ") + n + QStringLiteral(" guessed words"));
     completionLabel->show();
     nextImage->hide();
-    keyCatcher->setAccessibleName(outcomeLabel->text() + QLatin1Char(' ') + completionLabel->text());
+    keyCatcher->setAccessibleName(outcomeLabel->text() + QLatin1Char(' ') +
+                                  completionLabel->text());
 }
 
 void EndScreen::onNextClicked() {

@@ -242,9 +242,9 @@ void MainMenu::CreateEntryField() {
     enterImage->raise();
     // Tab: New Game, then the field and its Enter image (while they are
     // shown), then the other menu images and the title bar.
-    QWidget* order[] = {newGameImage,   entryField, enterImage, hangFriendImage,
-                        optionsImage,   highScoreImage, aboutImage, exitImage,
-                        trayImage,      minimiseImage,  closeImage};
+    QWidget* order[] = {newGameImage, entryField,     enterImage, hangFriendImage,
+                        optionsImage, highScoreImage, aboutImage, exitImage,
+                        trayImage,    minimiseImage,  closeImage};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }

@@ -134,7 +134,8 @@ void MessageBox::Present(const Bytes& text, const std::string& code, const QWidg
                          std::optional<int> raiserMark) {
     setText(text);
     const bool bg = program_.currentLanguageOr(language_) == Language::Bulgarian;
-    setWindowTitle(bg ? QString::fromUtf8("ZUNT – Съобщение") : QString::fromUtf8("ZUNT – Message"));
+    setWindowTitle(bg ? QString::fromUtf8("ZUNT – Съобщение")
+                      : QString::fromUtf8("ZUNT – Message"));
     code_ = code;
     raiser_ = raiser;
     uploadStarted_ = false;
@@ -165,8 +166,8 @@ void MessageBox::ShowNextNotice() {
     for (const QPointer<QWidget>& w : p.disable)
         if (w)
             disable.push_back(w);
-    Present(p.text, p.code, p.raiser ? p.raiser.data() : program_.mainWindow(), p.dx, p.dy,
-            disable, p.raiserMark);
+    Present(p.text, p.code, p.raiser ? p.raiser.data() : program_.mainWindow(), p.dx, p.dy, disable,
+            p.raiserMark);
 }
 
 void MessageBox::onActivated() {

@@ -229,12 +229,9 @@ void OptionsScreen::SetCaptions(Language language) {
     }
     // Each control is named by the caption beside it.
     const std::pair<QWidget*, QLabel*> named[] = {
-        {englishButton, englishLabel},
-        {bulgarianButton, bulgarianLabel},
-        {showRepeatsBox, showRepeatsLabel},
-        {hideRepeatsNoMistakeBox, hideRepeatsNoMistakeLabel},
-        {hideRepeatsBox, hideRepeatsLabel},
-        {passwordCharField, passwordCharLabel},
+        {englishButton, englishLabel},      {bulgarianButton, bulgarianLabel},
+        {showRepeatsBox, showRepeatsLabel}, {hideRepeatsNoMistakeBox, hideRepeatsNoMistakeLabel},
+        {hideRepeatsBox, hideRepeatsLabel}, {passwordCharField, passwordCharLabel},
     };
     for (const auto& [control, label] : named) {
         QString name = label->text();

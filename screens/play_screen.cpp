@@ -124,9 +124,8 @@ PlayScreen::PlayScreen(Program& program)
     program_.round.ElapsedSeconds = 0;
     clockLabel->hide();
     // Tab: the File menu and its items, the More menu and its, the title bar.
-    QWidget* order[] = {keyCatcher,    fileHead,      newGameItem,   hangFriendItem, exitItem,
-                        moreHead,      highScoreItem, aboutItem,     trayImage,      minimiseImage,
-                        closeImage};
+    QWidget* order[] = {keyCatcher,    fileHead,  newGameItem, hangFriendItem, exitItem,  moreHead,
+                        highScoreItem, aboutItem, trayImage,   minimiseImage,  closeImage};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     connect(this, &BorderlessForm::activated, this, &PlayScreen::onActivated);
@@ -135,11 +134,10 @@ PlayScreen::PlayScreen(Program& program)
 void PlayScreen::NameGallows() {
     const Language language = program_.round.Language;
     const QString n = QString::number(program_.round.Mistakes);
-    gallows->setAccessibleName(language == Language::Bulgarian
-                                   ? QString::fromUtf8("Бесилка: ") + n +
-                                         QString::fromUtf8(" от 10 грешки")
-                                   : QStringLiteral("Gallows: ") + n +
-                                         QStringLiteral(" of 10 mistakes"));
+    gallows->setAccessibleName(
+        language == Language::Bulgarian
+            ? QString::fromUtf8("Бесилка: ") + n + QString::fromUtf8(" от 10 грешки")
+            : QStringLiteral("Gallows: ") + n + QStringLiteral(" of 10 mistakes"));
 }
 
 void PlayScreen::NoteTried(std::uint8_t letter) {

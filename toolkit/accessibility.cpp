@@ -165,8 +165,7 @@ void HideFromScreenReader(QWidget* w) {
     w->setProperty(HiddenProperty, true);
 }
 
-ReadingList::ReadingList(QWidget* parent, const char* name, QRect geometry, int rows,
-                         int rowHeight)
+ReadingList::ReadingList(QWidget* parent, const char* name, QRect geometry, int rows, int rowHeight)
     : QWidget(parent) {
     InstallAccessibleFactory();
     setObjectName(QString::fromLatin1(name));

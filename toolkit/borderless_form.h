@@ -19,8 +19,7 @@ public:
 
     // name: the objectName; title: the window title the desktop shows (task
     // bar, window list), which a screen reader reads as the window's name.
-    BorderlessForm(const char* name, const char* title, QSize clientSize,
-                   Kind kind = Kind::Screen);
+    BorderlessForm(const char* name, const char* title, QSize clientSize, Kind kind = Kind::Screen);
 
     Kind kind() const { return kind_; }
 

@@ -92,7 +92,7 @@ public:
 // with a non-zero status, having said where and why.
 void ExpectErrorAndEnd(Game& game, const fs::path& folder, const QString& reason) {
     QString dialog;
-    QTRY_VERIFY_WITH_TIMEOUT(!(dialog = FindWindow("ZUNT . Error", game.pid())).isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(dialog = FindWindow("ZUNT .+ Error", game.pid())).isEmpty(), 15000);
     QString said;
     QTRY_VERIFY2_WITH_TIMEOUT((said += game.errors()).contains(reason), qPrintable(said), 5000);
     QVERIFY2(said.contains(QString::fromStdString(folder.string())), qPrintable(said));

@@ -138,7 +138,7 @@ private slots:
         QTemporaryDir dir;
         Site site(dir.path());
         Game game(dir.path(), site.url());
-        const QString box = WaitWindow("ZUNT . Message");
+        const QString box = WaitWindow("ZUNT .+ Message");
         QVERIFY2(!box.isEmpty(), "no notice");
         QCOMPARE(Geometry(box), QRect(300, 250, 389, 259));
         PressKey(box, "Return");
@@ -155,7 +155,7 @@ private slots:
         const QByteArray bytes = OptionsText(lines);
         WriteFile(options, bytes);
         Game game(dir.path(), site.url());
-        const QString box = WaitWindow("ZUNT . Message");
+        const QString box = WaitWindow("ZUNT .+ Message");
         QVERIFY(!box.isEmpty());
         PressKey(box, "Return");
         QVERIFY(game.ended());
@@ -205,7 +205,7 @@ private slots:
         Game game(dir.path(), "http://127.0.0.1:9", env);
         const QString menu = WaitWindow("ZUNT");
         QVERIFY2(!menu.isEmpty(), "the main menu did not show");
-        const QString box = WaitWindow("ZUNT . Message", 30000);
+        const QString box = WaitWindow("ZUNT .+ Message", 30000);
         QVERIFY2(!box.isEmpty(), "the account check's notice did not show");
         const QByteArray mapped = ReadFile(QString("/proc/%1/maps").arg(game.process.processId()));
         QVERIFY(mapped.contains("libQt6WebEngineCore"));
@@ -213,9 +213,9 @@ private slots:
             QVERIFY2(!mapped.contains(driver), driver);
 
         ClickScreen(box, Geometry(box).topLeft() + QPoint(197, 206)); // Close
-        QTRY_VERIFY(FindWindow("ZUNT . Message").isEmpty());
+        QTRY_VERIFY(FindWindow("ZUNT .+ Message").isEmpty());
         ClickScreen(menu, QPoint(150 + 56 + 67, 100 + 99 + 33 * 4 + 16)); // About
-        const QString about = WaitWindow("ZUNT . About");
+        const QString about = WaitWindow("ZUNT .+ About");
         QVERIFY2(!about.isEmpty(), "the about screen did not show");
         ClickScreen(about, Geometry(about).topLeft() + QPoint(249 + 8, 127 + 6)); // designer's link
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromLocal8Bit(opened)), 15000);

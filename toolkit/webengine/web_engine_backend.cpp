@@ -151,7 +151,8 @@ void EngineMessages(QtMsgType type, const QMessageLogContext& context, const QSt
     if (g_previousHandler)
         g_previousHandler(type, context, message);
     else
-        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n",
+                     qFormatLogMessage(type, context, message).toLocal8Bit().constData());
 }
 
 } // namespace
