@@ -99,10 +99,18 @@ QString SpokenRow(int i, const HighScoreEntry& entry, bool bulgarian) {
     const QString number = QStringLiteral("%1.").arg(i + 1);
     if (entry.Name.empty() && entry.PointsText.empty())
         return number + (bulgarian ? QString::fromUtf8(" празно") : QStringLiteral(" empty"));
-    const QString points = ui::FromCp1251(entry.PointsText);
-    const QString words = ui::FromCp1251(entry.WordsText);
-    const bool onePoint = points.toDouble() == 1.0;
-    const bool oneWord = words.toDouble() == 1.0;
+    // The counts as numbers ("01" is "1"); the coefficient as the row shows it.
+    const auto count = [](const Bytes& text) {
+        const QString t = ui::FromCp1251(text);
+        bool digits = !t.isEmpty();
+        for (QChar c : t)
+            digits = digits && c.isDigit();
+        return digits ? QString::number(t.toLongLong()) : t;
+    };
+    const QString points = count(entry.PointsText);
+    const QString words = count(entry.WordsText);
+    const bool onePoint = points == QLatin1String("1");
+    const bool oneWord = words == QLatin1String("1");
     QStringList parts{number + QLatin1Char(' ') + ui::FromCp1251(entry.Name)};
     if (bulgarian) {
         parts << points + QString::fromUtf8(onePoint ? " точка" : " точки")

@@ -58,14 +58,14 @@ LetterKey::LetterKey(QWidget* bar, const LetterButton& button, QRect geometry)
 }
 
 void LetterKey::setTried(std::optional<bool> inWord, Language language) {
-    if (!inWord) {
-        setAccessibleName(caption_);
-        return;
-    }
     const bool bg = language == Language::Bulgarian;
-    const char* said = *inWord ? (bg ? ", в думата" : ", in the word")
-                               : (bg ? ", не е в думата" : ", not in the word");
-    setAccessibleName(caption_ + QString::fromUtf8(said));
+    const char* said = !inWord   ? ""
+                       : *inWord ? (bg ? ", в думата" : ", in the word")
+                                 : (bg ? ", не е в думата" : ", not in the word");
+    const QString name = caption_ + QString::fromUtf8(said);
+    // A name set anew is announced anew: only a change is.
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 void LetterKey::paintEvent(QPaintEvent*) {

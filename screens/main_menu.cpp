@@ -170,6 +170,8 @@ MainMenu::MainMenu(Program& program)
     winId();
 
     enterImage->raise();
+    // The keyboard's place when the menu first becomes active (Tab shows it).
+    newGameImage->setFocus(Qt::OtherFocusReason);
     connect(this, &BorderlessForm::activated, this, &MainMenu::onActivated);
 }
 

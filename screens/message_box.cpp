@@ -121,7 +121,10 @@ void MessageBox::RaiseMessageBox(const Bytes& text, const std::string& code, con
         Pending p{text, code, raiser, dx, dy, {}, raiserMark};
         for (QWidget* w : disable) {
             p.disable.emplace_back(w);
-            w->setEnabled(false);
+            if (auto* form = qobject_cast<ui::BorderlessForm*>(w))
+                form->disableFor(this);
+            else
+                w->setEnabled(false);
         }
         pending_ = std::move(p);
         return;
@@ -151,9 +154,10 @@ void MessageBox::Present(const Bytes& text, const std::string& code, const QWidg
         showActive();
     }
     for (QWidget* w : disable) {
-        w->setEnabled(false);
         if (auto* form = qobject_cast<ui::BorderlessForm*>(w))
-            form->setInputHolder(this);
+            form->disableFor(this);
+        else
+            w->setEnabled(false);
     }
 }
 

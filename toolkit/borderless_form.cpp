@@ -164,6 +164,14 @@ void BorderlessForm::RestoreOthers() {
     activateWindow();
 }
 
+void BorderlessForm::disableFor(BorderlessForm* holder) {
+    // Disabling a window takes the focus from its controls.
+    if (isEnabled())
+        focusBeforeDisabled_ = focusWidget();
+    setInputHolder(holder);
+    setEnabled(false);
+}
+
 void BorderlessForm::setKeyCatcher(KeyCatcher* catcher) {
     keyCatcher_ = catcher;
 }
@@ -199,6 +207,11 @@ bool BorderlessForm::event(QEvent* e) {
         // Shown again, the screen's next activation is a new one.
         if (g_activeScreen == this)
             g_activeScreen = nullptr;
+    } else if (e->type() == QEvent::EnabledChange && isEnabled() && focusBeforeDisabled_) {
+        QWidget* focus = std::exchange(focusBeforeDisabled_, nullptr);
+        // As when the window comes back to the front: a mark shown stays.
+        if (focus->isVisible() && focus->isEnabled() && !focusWidget())
+            focus->setFocus(Qt::ActiveWindowFocusReason);
     } else if (e->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(e);
         if ((change->oldState() & Qt::WindowMinimized) && !isMinimized())

@@ -41,6 +41,9 @@ public:
     // on it) goes on to holder, which keeps the input: the window itself
     // does not count as activated and the holder not as deactivated.
     void setInputHolder(BorderlessForm* holder) { inputHolder_ = holder; }
+    // Disables the window for holder (above); enabled again, the window
+    // gives the keyboard focus back to the control that had it.
+    void disableFor(BorderlessForm* holder);
     // Keys that no control of the window takes (a picture button in the
     // keyboard focus lets letters, Esc and the like through) reach this key
     // catcher, as when it holds the focus itself.
@@ -88,6 +91,7 @@ private:
     QPoint dragStartGlobal_;
     QPoint dragStartWindow_;
     QPointer<BorderlessForm> inputHolder_;
+    QPointer<QWidget> focusBeforeDisabled_;
     KeyCatcher* keyCatcher_ = nullptr; // a child of the window
 };
 
