@@ -421,20 +421,23 @@ private slots:
         QTest::addColumn<bool>("siteFirst"); // the site's notice came first
         QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("fileKept"); // the end writes nothing
+        QTest::addColumn<int>("status");    // the program's exit status
         std::vector<std::string> eleven = {"Language :",      "1", "", "Letters :", "1",    "",
                                            "Password Char :", "*", "", MarkerIdle,  "extra"};
         QTest::newRow("eleven lines, then the site unreachable")
-            << Lines(eleven) << false << Unsolvable << true;
+            << Lines(eleven) << false << Unsolvable << true << 0;
         QTest::newRow("no settings file, then the site unreachable")
-            << std::string() << false << QString::fromUtf8(ShownText("terminate0").english) << true;
+            << std::string() << false << QString::fromUtf8(ShownText("terminate0").english) << true
+            << Program::NoSettingsExitCode;
         QTest::newRow("the site unreachable, then an unusable file")
-            << DefaultOptions() << true << Unsolvable << false;
+            << DefaultOptions() << true << Unsolvable << false << 0;
     }
     void noticeThatEndsTheProgramIsNeverLost() {
         QFETCH(std::string, options);
         QFETCH(bool, siteFirst);
         QFETCH(QString, ending);
         QFETCH(bool, fileKept);
+        QFETCH(int, status);
         Harness h(options);
         Program& p = h.create();
         h.start();
@@ -457,7 +460,7 @@ private slots:
         QVERIFY(!p.menu->isEnabled());
         QVERIFY(WaitActive(p.box));
         QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
-        QCOMPARE(h.endCode, std::optional<int>(0));
+        QCOMPARE(h.endCode, std::optional<int>(status));
         if (fileKept)
             QCOMPARE(h.read("Options.ini"),
                      options.empty() ? std::nullopt : std::optional<std::string>(options));
