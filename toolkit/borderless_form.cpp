@@ -53,14 +53,22 @@ BorderlessForm::BorderlessForm(const char* name, const char* title, QSize client
 }
 
 void BorderlessForm::showActive() {
+    const bool wasOnDesktop = isVisible() && !isMinimized() && onDesktop_;
     if (isMinimized())
         showNormal();
-    // The window manager takes an activation request only for a mapped
-    // window: ask again once the window is exposed.
-    wantActive_ = true;
     show();
     raise();
-    activateWindow();
+    // The window manager takes an activation request only for a mapped
+    // window. The toolkit would keep a request made before and send it once
+    // the window is mapped, even if the window has been hidden again by then
+    // (a screen shown in passing); it would then count a hidden window as
+    // the active one and the keys would go nowhere. So the request waits here
+    // for the window to reach the desktop, and a hidden window drops it.
+    if (wasOnDesktop) {
+        activateWindow();
+    } else {
+        wantActive_ = true;
+    }
     // A window hidden while it had the focus stays the toolkit's focus window
     // until another one takes it; the window manager's focus on showing it
     // again then changes nothing there, and the window would never count as
@@ -185,8 +193,11 @@ void BorderlessForm::keyPressEvent(QKeyEvent* e) {
 }
 
 bool BorderlessForm::event(QEvent* e) {
-    if (e->type() == QEvent::Show && kind_ != Kind::Screen)
-        MarkSkipTaskbar();
+    if (e->type() == QEvent::Show) {
+        WatchWindow();
+        if (kind_ != Kind::Screen)
+            MarkSkipTaskbar();
+    }
     // A click on a window that a box has disabled activates the box instead.
     if (e->type() == QEvent::WindowActivate && isVisible() && !isEnabled() && inputHolder_ &&
         inputHolder_->isVisible()) {
@@ -198,12 +209,9 @@ bool BorderlessForm::event(QEvent* e) {
         return handled;
     }
     const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Expose && wantActive_ && isVisible()) {
+    if (e->type() == QEvent::Hide) {
         wantActive_ = false;
-        raise();
-        activateWindow();
-    } else if (e->type() == QEvent::Hide) {
-        wantActive_ = false;
+        onDesktop_ = false;
         // Shown again, the screen's next activation is a new one.
         if (g_activeScreen == this)
             g_activeScreen = nullptr;
@@ -225,6 +233,27 @@ bool BorderlessForm::event(QEvent* e) {
     else if (e->type() == QEvent::WindowDeactivate)
         NoteActivation(this, false);
     return handled;
+}
+
+void BorderlessForm::WatchWindow() {
+    QWindow* window = windowHandle();
+    if (!window || window == watched_)
+        return;
+    window->installEventFilter(this);
+    watched_ = window;
+}
+
+// The window reached the desktop (it is mapped and drawn): an activation
+// asked for while it was on its way is made now, if it is still shown.
+bool BorderlessForm::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == watched_ && e->type() == QEvent::Expose) {
+        onDesktop_ = watched_->isExposed() && isVisible();
+        if (onDesktop_ && std::exchange(wantActive_, false)) {
+            raise();
+            activateWindow();
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 BorderlessForm* BorderlessForm::OwnerOf(QWidget* window) {
