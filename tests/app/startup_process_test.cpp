@@ -102,6 +102,19 @@ public:
     QProcess process;
 };
 
+// Whether the program has started the web engine's helper process.
+bool EngineRuns(const QProcess& game) {
+    const QString pid = QString::number(game.processId());
+    const QList<QByteArray> children =
+        ReadFile(QString("/proc/%1/task/%1/children").arg(pid)).split(' ');
+    for (const QByteArray& child : children)
+        if (!child.trimmed().isEmpty() &&
+            ReadFile("/proc/" + QString::fromLatin1(child.trimmed()) + "/comm")
+                .startsWith("QtWebEngine"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class StartupProcessTest : public QObject {
@@ -114,7 +127,13 @@ private slots:
         const QString options = dir.filePath("Options.ini");
         WriteFile(options, OptionsText(DefaultLines(MarkerIdle)));
 
-        Game game(dir.path(), site.url());
+        // A player's session has a runtime folder of its own.
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        Game game(dir.path(), site.url(), env);
         const QString window = WaitWindow("ZUNT");
         QVERIFY2(!window.isEmpty(), "the main menu did not show");
         QCOMPARE(Geometry(window), QRect(150, 100, 680, 512));
@@ -128,10 +147,17 @@ private slots:
         QCOMPARE(ReadFile(options), before);
         QVERIFY(game.process.state() == QProcess::Running);
 
+        // The account check runs in the web engine, which has started.
+        QTRY_VERIFY_WITH_TIMEOUT(EngineRuns(game.process), 30000);
+        QTest::qWait(2000);
+
         // The close image at (649, 0) of the window ends the program in order.
         ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
         QVERIFY(game.ended());
         QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerIdle)));
+        // Nothing went wrong, and the program (its engine included) said nothing.
+        const QByteArray said = game.process.readAllStandardError();
+        QVERIFY2(said.isEmpty(), said.constData());
     }
 
     void missingSettingsFileIsReportedAndNothingIsCreated() {

@@ -10,6 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -144,9 +145,14 @@ void ChooseDrawing() {
 
 // Without OpenGL the engine reports, once, that it found no graphics backend
 // for it, and draws in software as it was asked to: no news for a player.
+// Run by the superuser, the program starts the engine without its sandbox
+// (the engine refuses the superuser otherwise), which the engine reports as
+// the user's choice: no news either.
 QtMessageHandler g_previousHandler = nullptr;
 void EngineMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (softwareDrawing && message.startsWith(QLatin1String("No suitable graphics backend found")))
+        return;
+    if (geteuid() == 0 && message == QLatin1String("Sandboxing disabled by user."))
         return;
     if (g_previousHandler)
         g_previousHandler(type, context, message);
