@@ -24,6 +24,8 @@ namespace zunt::ui {
 namespace {
 // The screen whose activation was reported last and not yet ended.
 QPointer<BorderlessForm> g_activeScreen;
+// The window the program last asked the desktop to make the active one.
+QPointer<BorderlessForm> g_lastAsked;
 // The windows the last minimising of the program took down, still to come
 // back together.
 QList<QPointer<BorderlessForm>> g_minimised;
@@ -53,22 +55,15 @@ BorderlessForm::BorderlessForm(const char* name, const char* title, QSize client
 }
 
 void BorderlessForm::showActive() {
-    const bool wasOnDesktop = isVisible() && !isMinimized() && onDesktop_;
+    g_lastAsked = this;
     if (isMinimized())
         showNormal();
+    // The window manager takes an activation request only for a mapped
+    // window: ask again once the window is exposed.
+    wantActive_ = true;
     show();
     raise();
-    // The window manager takes an activation request only for a mapped
-    // window. The toolkit would keep a request made before and send it once
-    // the window is mapped, even if the window has been hidden again by then
-    // (a screen shown in passing); it would then count a hidden window as
-    // the active one and the keys would go nowhere. So the request waits here
-    // for the window to reach the desktop, and a hidden window drops it.
-    if (wasOnDesktop) {
-        activateWindow();
-    } else {
-        wantActive_ = true;
-    }
+    activateWindow();
     // A window hidden while it had the focus stays the toolkit's focus window
     // until another one takes it; the window manager's focus on showing it
     // again then changes nothing there, and the window would never count as
@@ -82,6 +77,7 @@ void BorderlessForm::showActive() {
 }
 
 void BorderlessForm::bringToFront() {
+    g_lastAsked = this;
     if (isMinimized())
         showNormal();
     raise();
@@ -168,6 +164,7 @@ void BorderlessForm::RestoreOthers() {
     for (const QPointer<BorderlessForm>& form : others)
         if (form && form != this && form->isVisible() && form->isMinimized())
             form->showNormal();
+    g_lastAsked = this;
     raise();
     activateWindow();
 }
@@ -193,11 +190,8 @@ void BorderlessForm::keyPressEvent(QKeyEvent* e) {
 }
 
 bool BorderlessForm::event(QEvent* e) {
-    if (e->type() == QEvent::Show) {
-        WatchWindow();
-        if (kind_ != Kind::Screen)
-            MarkSkipTaskbar();
-    }
+    if (e->type() == QEvent::Show && kind_ != Kind::Screen)
+        MarkSkipTaskbar();
     // A click on a window that a box has disabled activates the box instead.
     if (e->type() == QEvent::WindowActivate && isVisible() && !isEnabled() && inputHolder_ &&
         inputHolder_->isVisible()) {
@@ -209,9 +203,12 @@ bool BorderlessForm::event(QEvent* e) {
         return handled;
     }
     const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Hide) {
+    if (e->type() == QEvent::Expose && wantActive_ && isVisible()) {
         wantActive_ = false;
-        onDesktop_ = false;
+        raise();
+        activateWindow();
+    } else if (e->type() == QEvent::Hide) {
+        wantActive_ = false;
         // Shown again, the screen's next activation is a new one.
         if (g_activeScreen == this)
             g_activeScreen = nullptr;
@@ -230,30 +227,25 @@ bool BorderlessForm::event(QEvent* e) {
     // does not set itself up.
     if (e->type() == QEvent::WindowActivate && isVisible())
         NoteActivation(this, true);
+    else if (e->type() == QEvent::WindowActivate)
+        HandActivationOn();
     else if (e->type() == QEvent::WindowDeactivate)
         NoteActivation(this, false);
     return handled;
 }
 
-void BorderlessForm::WatchWindow() {
-    QWindow* window = windowHandle();
-    if (!window || window == watched_)
-        return;
-    window->installEventFilter(this);
-    watched_ = window;
-}
-
-// The window reached the desktop (it is mapped and drawn): an activation
-// asked for while it was on its way is made now, if it is still shown.
-bool BorderlessForm::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == watched_ && e->type() == QEvent::Expose) {
-        onDesktop_ = watched_->isExposed() && isVisible();
-        if (onDesktop_ && std::exchange(wantActive_, false)) {
-            raise();
-            activateWindow();
-        }
+// A window that is shown and hidden again at once (the main menu on the way
+// from one game to the next) can still be counted the active one after it has
+// gone: the toolkit sends the activation it was asked for once the window is
+// mapped, even when it has been hidden since, and takes that request as the
+// activation itself. The keys would then go to a window nobody sees: the
+// window the program asked for last, still shown, is made active again.
+void BorderlessForm::HandActivationOn() {
+    BorderlessForm* wanted = g_lastAsked;
+    if (wanted && wanted != this && wanted->isVisible() && !wanted->isMinimized()) {
+        wanted->raise();
+        wanted->activateWindow();
     }
-    return QWidget::eventFilter(watched, e);
 }
 
 BorderlessForm* BorderlessForm::OwnerOf(QWidget* window) {

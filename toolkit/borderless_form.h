@@ -4,7 +4,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 namespace zunt::ui {
 
@@ -80,20 +79,15 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void MarkSkipTaskbar();
-    void WatchWindow();
     void RestoreOthers();
+    void HandActivationOn();
 
     Kind kind_;
-    // An activation asked for before the window reached the desktop.
     bool wantActive_ = false;
-    // Mapped and exposed since it was last shown.
-    bool onDesktop_ = false;
-    QPointer<QWindow> watched_;
     bool dragging_ = false;
     QPoint dragStartGlobal_;
     QPoint dragStartWindow_;
