@@ -4,6 +4,7 @@
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -36,6 +37,10 @@ Qt::WindowFlags FlagsFor(BorderlessForm::Kind kind) {
     return type | Qt::FramelessWindowHint;
 }
 
+bool OnX11() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
+}
+
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
@@ -46,24 +51,66 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 }
 } // namespace
 
+// What the X server says of the program's windows: mapped or not, as it
+// happens (the toolkit's own idea of a window's exposure can lag behind a
+// window hidden and shown again).
+class BorderlessForm::MapWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            NoteMapped(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window, true);
+            break;
+        case XCB_UNMAP_NOTIFY:
+            NoteMapped(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window, false);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void BorderlessForm::NoteMapped(WId window, bool mapped) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<BorderlessForm*>(w);
+        if (!form || form->internalWinId() != window)
+            continue;
+        form->mapped_ = mapped;
+        // The activation asked for while the window was on its way, if it is
+        // still shown and still the one the program wants. (The toolkit sends
+        // it as it takes the news of the mapping, next.)
+        if (mapped && std::exchange(form->wantActive_, false) && form->isVisible() &&
+            g_lastAsked == form)
+            form->activateWindow();
+        return;
+    }
+}
+
 BorderlessForm::BorderlessForm(const char* name, const char* title, QSize clientSize, Kind kind)
     : QWidget(nullptr, FlagsFor(kind)), kind_(kind) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(clientSize);
     setWindowTitle(QString::fromUtf8(title));
     InstallAccessibleFactory();
+    static MapWatch* watch = [] {
+        auto* w = new MapWatch;
+        QCoreApplication::instance()->installNativeEventFilter(w);
+        return w;
+    }();
+    (void)watch;
 }
 
 void BorderlessForm::showActive() {
-    g_lastAsked = this;
+    const bool onDesktop = isVisible() && !isMinimized() && mapped_;
     if (isMinimized())
         showNormal();
-    // The window manager takes an activation request only for a mapped
-    // window: ask again once the window is exposed.
-    wantActive_ = true;
     show();
     raise();
-    activateWindow();
+    RequestActivation(onDesktop);
     // A window hidden while it had the focus stays the toolkit's focus window
     // until another one takes it; the window manager's focus on showing it
     // again then changes nothing there, and the window would never count as
@@ -77,11 +124,27 @@ void BorderlessForm::showActive() {
 }
 
 void BorderlessForm::bringToFront() {
-    g_lastAsked = this;
+    const bool onDesktop = isVisible() && !isMinimized() && mapped_;
     if (isMinimized())
         showNormal();
     raise();
-    activateWindow();
+    RequestActivation(onDesktop);
+}
+
+// The window manager takes an activation request only for a mapped window.
+// The toolkit keeps a request made before and sends it once the window is
+// mapped, even when the window has been hidden again by then or another
+// window has been asked for since: a late request of a screen shown in
+// passing would take the activation from the screen the player sees. So the
+// request waits here for the window to be mapped, and is dropped when the
+// window is hidden or another window is asked for.
+void BorderlessForm::RequestActivation(bool onDesktop) {
+    g_lastAsked = this;
+    wantActive_ = false;
+    if (onDesktop || !OnX11())
+        activateWindow();
+    else
+        wantActive_ = true;
 }
 
 void BorderlessForm::stayAbove(const QWidget* opener) {
@@ -203,11 +266,11 @@ bool BorderlessForm::event(QEvent* e) {
         return handled;
     }
     const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Expose && wantActive_ && isVisible()) {
-        wantActive_ = false;
-        raise();
-        activateWindow();
-    } else if (e->type() == QEvent::Hide) {
+    if (e->type() == QEvent::Hide) {
+        // Unmapped by the toolkit at once (a minimised window by the window
+        // manager: its unmapping is reported).
+        if (!e->spontaneous())
+            mapped_ = false;
         wantActive_ = false;
         // Shown again, the screen's next activation is a new one.
         if (g_activeScreen == this)

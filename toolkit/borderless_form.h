@@ -85,9 +85,15 @@ private:
     void MarkSkipTaskbar();
     void RestoreOthers();
     void HandActivationOn();
+    void RequestActivation(bool onDesktop);
+    class MapWatch;
+    static void NoteMapped(WId window, bool mapped);
 
     Kind kind_;
+    // An activation asked for before the window was mapped.
     bool wantActive_ = false;
+    // Mapped, as the X server last said.
+    bool mapped_ = false;
     bool dragging_ = false;
     QPoint dragStartGlobal_;
     QPoint dragStartWindow_;
