@@ -244,6 +244,30 @@ private slots:
         QVERIFY(Above(p.highScores, p.menu));
     }
 
+    // Tab and Shift+Tab move the mark through the menu in the order it is
+    // shown, and Space presses the marked picture as Enter does.
+    void tabShiftTabAndSpaceOnTheMainMenu() {
+        Harness h;
+        Program& p = h.create();
+        p.accountCheckDone = true; // no account check: no notice of its own
+        h.start();
+        ZUNT_VERIFY_ACTIVE(p.menu);
+        Key("Tab");
+        QTRY_VERIFY(p.menu->newGameImage->showsFocusMark());
+        Key("Tab");
+        Key("Tab");
+        QTRY_VERIFY(p.menu->optionsImage->showsFocusMark());
+        QVERIFY(!p.menu->newGameImage->showsFocusMark());
+        Key("shift+Tab");
+        QTRY_VERIFY(p.menu->hangFriendImage->showsFocusMark());
+        QVERIFY(!p.menu->optionsImage->showsFocusMark());
+        Key("space");
+        QTRY_VERIFY(p.menu->entryField->isVisible());
+        QCOMPARE(p.entryMode, EntryMode::SecretWord);
+        QCOMPARE(p.menu->entryField->echoMode(), QLineEdit::Password);
+        QVERIFY(!p.options->isVisible());
+    }
+
     // A whole game without a mouse: the offline notice closed by Enter, New
     // Game and the name field reached by Tab, a word guessed by typed letters
     // (also while a picture button has the focus), the game left through the
