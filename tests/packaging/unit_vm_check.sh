@@ -23,14 +23,21 @@ dpkg -i zunt-site.deb >dpkg.log 2>&1 || { cat dpkg.log; fail "dpkg -i failed"; }
 runuser -u postgres -- createuser zunt-site
 runuser -u postgres -- createdb -O zunt-site zunt
 
+# Waits up to a minute for instance $1 to answer; gives up at once when its
+# process has ended (systemd restarting it counts as ending).
+answers() {
+    deadline=$(($(date +%s) + 60))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        curl -s -o /dev/null "http://127.0.0.1:$1/" && return 0
+        [ "$(systemctl show -p NRestarts --value "zunt-site@$1")" = 0 ] || return 1
+        systemctl is-active --quiet "zunt-site@$1" || return 1
+        sleep 0.2
+    done
+    return 1
+}
+
 systemctl start "$unit" || fail "systemctl start failed"
-up=no
-for _ in $(seq 600); do
-    if curl -s -o /dev/null "$site/"; then up=yes; break; fi
-    systemctl is-failed --quiet "$unit" && break
-    sleep 0.1
-done
-[ "$up" = yes ] || fail "the service does not answer"
+answers $port || fail "the service does not answer"
 
 status() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
 
@@ -51,10 +58,8 @@ scores=$(runuser -u zunt-site -- zunt-site --dump-scores --db "$db")
 [ "$(printf '%s\n' "$scores" | grep -c .)" = 1 ] && printf '%s\n' "$scores" | grep -qx "$(printf '50\t3\tVmPlayer')" ||
     fail "the database holds '$scores', not the one upload"
 systemctl restart "$unit"
-for _ in $(seq 600); do
-    curl -s -o stats.html "$site/app/stats.php" && break
-    sleep 0.1
-done
+answers $port || fail "the service does not answer after a restart"
+curl -s -o stats.html "$site/app/stats.php"
 grep -q VmPlayer stats.html || fail "the top list lost the upload over a restart"
 
 # A sign-in flood on one name, wrong passwords sent as fast as they are
@@ -64,10 +69,7 @@ grep -q VmPlayer stats.html || fail "the top list lost the upload over a restart
 # long enough (3 s or more) that it cannot run out in between, whatever the
 # machine's speed.
 systemctl start zunt-site@8082.service || fail "zunt-site@8082 does not start"
-for _ in $(seq 600); do
-    curl -s -o /dev/null http://127.0.0.1:8082/ && break
-    sleep 0.1
-done
+answers 8082 || fail "zunt-site@8082 does not answer"
 curl -s -c jar -o login.html "$site/app/login.php"
 csrf=$(awk '$6 == "zunt_csrf" { print $7 }' jar)
 [ -n "$csrf" ] || fail "no CSRF cookie from the sign-in page"
