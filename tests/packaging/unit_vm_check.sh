@@ -114,6 +114,12 @@ systemctl is-active --quiet "$unit" || fail "the service is no longer active"
 if journalctl -u "$unit" --no-pager | grep -Ei 'seccomp|permission denied|operation not permitted'; then
     fail "the sandbox denied the service something"
 fi
+# systemd's own rating of the running instance.
+exposure=$(systemd-analyze security --no-pager "$unit" 2>&1 |
+    sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p')
+echo "exposure level of the running $unit: ${exposure:-none}"
+[ -n "$exposure" ] && awk -v e="$exposure" 'BEGIN { exit !(e <= 1.0) }' ||
+    fail "the running instance's exposure is '$exposure', not 1.0 or less"
 # A clean stop.
 systemctl stop "$unit"
 [ "$(systemctl show -p Result --value "$unit")" = success ] || fail "the service did not stop cleanly"
