@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Boots a throw-away Debian 12 virtual machine with systemd as its init,
 # installs the built zunt-site package there with a real PostgreSQL, starts
-# the installed unit zunt-site@8081 under that systemd, sandbox and all, and
-# checks that the service serves, stores an upload in the database, throttles
-# a sign-in flood and really runs confined (unit_vm_check.sh, run inside).
+# the installed unit as zunt-site@8081 and zunt-site@8082 under that systemd,
+# sandbox and all, and checks that the service serves, stores an upload in
+# the database, throttles a sign-in flood on both instances at once and
+# really runs confined (unit_vm_check.sh, run inside).
 #
 # The machine's disk is made once from the Debian mirror apt uses here and
 # kept in the build folder (vm-image/), named for its recipe; each run boots
 # it with its writes thrown away. The check and the package reach the machine
 # on a second disk (a tar archive), its log comes back on a third; the machine
 # has no network. Needs root (the image's files belong to several users),
-# qemu-system-x86 and mmdebstrap, skips where any is missing; uses KVM when
-# it can.
+# qemu-system-x86 and mmdebstrap, skips where any is missing; uses KVM where
+# the processor virtualises for it and emulates the machine elsewhere (about
+# 90 s a run, 2 to 3 minutes more to make the image).
 # Usage: unit_vm_test.sh BUILD_DIR
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
