@@ -143,32 +143,122 @@ PostgresServer::PostgresServer() {
     }
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
         port_ = freePort();
-        pid_ = start({bin + "/postgres", "-D", data.string(), "-p", std::to_string(port_), "-k",
-                      dir_.path().string(), "-c", "listen_addresses=127.0.0.1", "-c",
-                      "max_connections=300", "-c", "shared_buffers=128MB"},
-                     log);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (PQping(adminUri(port_).c_str()) != PQPING_OK) {
-            if (exited(pid_)) {
-                pid_ = -1; // most likely the port was taken meanwhile: try another
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitFor(pid_);
-                pid_ = -1;
-                throw std::runtime_error("PostgreSQL did not start:\n" + readFile(log));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        launch(); // a failure most likely means the port was taken meanwhile: try another
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("PostgreSQL did not start:\n" + readFile(dir_.path() / "server.log"));
+    }
+}
+
+void PostgresServer::launch() {
+    const std::string bin = kPostgresBin;
+    const auto log = dir_.path() / "server.log";
+    pid_ = start({bin + "/postgres", "-D", (dir_.path() / "data").string(), "-p",
+                  std::to_string(port_), "-k", dir_.path().string(), "-c",
+                  "listen_addresses=127.0.0.1", "-c", "max_connections=300", "-c",
+                  "shared_buffers=128MB"},
+                 log);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PQping(adminUri(port_).c_str()) != PQPING_OK) {
+        if (exited(pid_)) {
+            pid_ = -1;
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitFor(pid_);
+            pid_ = -1;
+            throw std::runtime_error("PostgreSQL did not start:\n" + readFile(log));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+namespace {
+
+// A signal to a process and to all its children (PostgreSQL's children each
+// lead a session of their own, so a process group would not reach them).
+void signalTree(pid_t parent, int signal) {
+    kill(parent, signal);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...: the name may hold blanks, so read after its ')'.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent) {
+            kill(std::stoi(name), signal);
+        }
+    }
+}
+
+} // namespace
+
+void PostgresServer::pause() {
+    signalTree(pid_, SIGSTOP);
+}
+
+void PostgresServer::resume() {
+    signalTree(pid_, SIGCONT);
+}
+
+void PostgresServer::restart() {
+    kill(pid_, SIGINT);
+    waitFor(pid_);
+    pid_ = -1;
+    for (int attempt = 0; attempt < 50 && pid_ < 0; ++attempt) {
+        launch(); // the old server's socket may linger a moment
+        if (pid_ < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
     if (pid_ < 0) {
-        throw std::runtime_error("PostgreSQL did not start:\n" + readFile(log));
+        throw std::runtime_error("PostgreSQL did not start again:\n" +
+                                 readFile(dir_.path() / "server.log"));
+    }
+}
+
+void PostgresServer::execute(const std::string& name, const std::string& sql) {
+    PostgresSession("postgresql://zunt@127.0.0.1:" + std::to_string(port_) + "/" + name)
+        .execute(sql);
+}
+
+PostgresSession::PostgresSession(const std::string& uri) : conn_(PQconnectdb(uri.c_str())) {
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const std::string error = PQerrorMessage(conn_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw std::runtime_error("cannot connect to " + uri + ": " + error);
+    }
+}
+
+PostgresSession::~PostgresSession() {
+    PQfinish(conn_);
+}
+
+void PostgresSession::execute(const std::string& sql) {
+    PGresult* r = PQexec(conn_, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    if (!ok) {
+        throw std::runtime_error(sql + ": " + PQerrorMessage(conn_));
     }
 }
 
 PostgresServer::~PostgresServer() {
     if (pid_ > 0) {
+        resume();
         kill(pid_, SIGINT); // fast shutdown
         waitFor(pid_);
     }

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+struct pg_conn; // libpq's connection
+
 namespace zunt::site::testing {
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.
@@ -26,11 +28,36 @@ public:
     // A new, empty database on this server; its connection URI.
     std::string createDatabase(const std::string& name);
     int port() const { return port_; }
+    // Runs one statement as the administrator on database `name`; throws on failure.
+    void execute(const std::string& name, const std::string& sql);
+    // Every process of the server stopped (SIGSTOP) and let go on (SIGCONT):
+    // a database that hangs without a word.
+    void pause();
+    void resume();
+    // A fast shutdown and a new start on the same port and data; clients'
+    // connections are gone.
+    void restart();
 
 private:
+    void launch();
     TempDir dir_;
     int port_ = 0;
     pid_t pid_ = -1;
+};
+
+// One connection of a client of its own, for a test that holds a lock or a
+// transaction open while the site works.
+class PostgresSession {
+public:
+    explicit PostgresSession(const std::string& uri);
+    ~PostgresSession();
+    PostgresSession(const PostgresSession&) = delete;
+    PostgresSession& operator=(const PostgresSession&) = delete;
+    // Runs statements; throws std::runtime_error on failure.
+    void execute(const std::string& sql);
+
+private:
+    ::pg_conn* conn_ = nullptr;
 };
 
 class NginxServer {
