@@ -301,6 +301,10 @@ private:
             refuse(431);
             return;
         }
+        if (ec == bhttp::error::body_limit) {
+            refuse(413);
+            return;
+        }
         if (ec) {
             refuse(400);
             return;
