@@ -63,23 +63,32 @@ private:
 class NginxServer {
 public:
     // Listens on 127.0.0.1:port() and forwards to the given zunt-site ports with
-    // the site's own proxy settings (site/deploy/nginx/zunt-proxy.conf).
-    explicit NginxServer(const std::vector<int>& upstreamPorts);
+    // the site's own proxy settings (site/deploy/nginx/zunt-proxy.conf and
+    // zunt-locations.conf). With `deploy`, it runs the internet-facing
+    // zunt-site.conf itself instead: TLS on port() with a certificate of a
+    // test authority made for it (caFile()), plain HTTP on httpPort().
+    explicit NginxServer(const std::vector<int>& upstreamPorts, bool deploy = false);
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;
     NginxServer& operator=(const NginxServer&) = delete;
 
     int port() const { return port_; }
+    int httpPort() const { return httpPort_; }
+    std::string caFile() const;
+    // What nginx logged: its error log (from level info up), and the site's
+    // access log.
     std::string errorLog() const;
+    std::string accessLog() const;
 
     // Runs `nginx -t` on the internet-facing site/deploy/nginx/zunt-site.conf,
-    // its paths pointed at this source tree and at a fresh self-signed
-    // certificate. True when nginx accepts it; `output` gets what nginx said.
+    // its paths pointed at this source tree and at a fresh certificate of a
+    // test authority. True when nginx accepts it; `output` gets what nginx said.
     static bool checkDeployConfig(std::string& output);
 
 private:
     TempDir dir_;
     int port_ = 0;
+    int httpPort_ = 0;
     pid_t pid_ = -1;
 };
 
