@@ -199,10 +199,14 @@ struct Site::Context {
         : req(r), secret(key), client(std::move(address)), secure(tls) {
         session = cookieToken(req, cookieName(kSessionCookie));
         preSession = cookieToken(req, cookieName(kCsrfCookie));
+        newPreSession = preSession.empty();
+    }
+    // A new pre-session is drawn only for a page that needs one.
+    const std::string& pre() {
         if (preSession.empty()) {
             preSession = randomToken();
-            newPreSession = true;
         }
+        return preSession;
     }
 
     // Behind TLS the cookies carry the __Host- prefix.
@@ -218,16 +222,16 @@ struct Site::Context {
     // The token of this browser's forms: signed with the site's secret and
     // bound to its session, or before sign-in to its pre-session cookie, so
     // that no one can make one up and no other browser's token fits.
-    std::string csrfToken() const {
-        const std::string binding = session.empty() ? "pre " + preSession : "session " + session;
+    std::string csrfToken() {
+        const std::string binding = session.empty() ? "pre " + pre() : "session " + session;
         return toHex(hmacSha256(secret, "csrf " + binding));
     }
     // A form page: it carries the CSRF token, and the cookie when it is new.
-    http::Response formPage(int status, std::string body) const {
+    http::Response formPage(int status, std::string body) {
         http::Response res = noStore(page(status, std::move(body)));
         if (newPreSession) {
             res.headers.emplace_back("Set-Cookie",
-                                     cookie(kCsrfCookie, preSession, kSessionSeconds, "Strict"));
+                                     cookie(kCsrfCookie, pre(), kSessionSeconds, "Strict"));
         }
         return res;
     }
@@ -242,7 +246,7 @@ struct Site::Context {
     }
     // True when a posted form carries this browser's token and, where the
     // browser names it, comes from this site.
-    bool csrfMatches(const Pairs& form) const {
+    bool csrfMatches(const Pairs& form) {
         bool duplicate = false;
         const auto sent = lookup(form, "csrf", duplicate);
         return !newPreSession && sent && !duplicate && sameOrigin() &&
