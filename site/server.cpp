@@ -275,10 +275,11 @@ Site::Site(Store& store, SiteConfig config)
 http::Fields Site::commonHeaders() {
     // The pages use their own style sheet and forms that post to the site,
     // nothing else: no script, no inline style, no frame around them (the
-    // game's views show them as pages of their own).
+    // game's views show them as pages of their own). The game reads a page's
+    // own bytes back from the site (connect-src).
     return {{"Content-Security-Policy",
-             "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
-             "frame-ancestors 'none'; base-uri 'none'"},
+             "default-src 'none'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+             "form-action 'self'; frame-ancestors 'none'; base-uri 'none'"},
             {"Permissions-Policy", "accelerometer=(), camera=(), geolocation=(), gyroscope=(), "
                                    "magnetometer=(), microphone=(), payment=(), usb=()"},
             {"X-Content-Type-Options", "nosniff"},

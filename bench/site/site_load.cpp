@@ -12,6 +12,8 @@
 //   lock       GET / and the sign-in page while the scores table is locked 10 s
 //   reference  uploads on both stores, this build beside ZUNT_SITE_REFERENCE (an
 //              earlier build of zunt-site), turn about
+//   tls        the deploy configuration running: every TLS 1.2 suite and TLS 1.3
+//              suite of OpenSSL tried in turn, as testssl does; the accepted ones
 //   toplist    /app/stats.php (10^5 scores) beside nginx serving the same bytes
 //              as a static file, with wrk: one kept-alive client and 64
 // Usage: bench_site_load [FIGURE...]   (no argument: all of them)
@@ -730,6 +732,73 @@ void topListRate() {
     }
 }
 
+
+// The lines a command printed.
+std::vector<std::string> linesOf(const std::string& command) {
+    std::vector<std::string> out;
+    FILE* p = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (p && fgets(buffer, sizeof buffer, p)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        out.push_back(line);
+    }
+    if (p) {
+        pclose(p);
+    }
+    return out;
+}
+
+// Every suite OpenSSL knows, offered alone to the deploy configuration.
+void tlsSuites() {
+    SiteProcess site({"--quiet", "--behind-proxy"});
+    NginxServer nginx({site.port()}, true);
+    const std::string connect = "/usr/bin/openssl s_client -connect 127.0.0.1:" +
+                                std::to_string(nginx.port()) + " -servername zunt.example ";
+    auto accepted = [&](const std::string& args) {
+        for (const auto& line : linesOf(connect + args + " </dev/null 2>&1")) {
+            if (line.find("Cipher is ") != std::string::npos) {
+                return line.find("(NONE)") == std::string::npos;
+            }
+        }
+        return false;
+    };
+    std::printf("tls: the deploy configuration, each suite offered alone\n");
+    for (const char* protocol : {"-tls1", "-tls1_1"}) {
+        std::printf("  %s: %s\n", protocol,
+                    accepted(std::string(protocol) + " -cipher ALL:@SECLEVEL=0") ? "ACCEPTED"
+                                                                                 : "refused");
+    }
+    int offered = 0;
+    std::string taken;
+    for (const auto& line : linesOf("/usr/bin/openssl ciphers -tls1_2 'ALL:COMPLEMENTOFALL'")) {
+        std::istringstream names(line);
+        for (std::string name; std::getline(names, name, ':');) {
+            ++offered;
+            if (accepted("-tls1_2 -cipher " + name)) {
+                taken += "    " + name + "\n";
+            }
+        }
+    }
+    std::printf("  TLS 1.2: %d suites offered, accepted:\n%s", offered, taken.c_str());
+    taken.clear();
+    for (const char* suite :
+         {"TLS_AES_128_GCM_SHA256", "TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY1305_SHA256",
+          "TLS_AES_128_CCM_SHA256", "TLS_AES_128_CCM_8_SHA256"}) {
+        if (accepted(std::string("-tls1_3 -ciphersuites ") + suite)) {
+            taken += std::string("    ") + suite + "\n";
+        }
+    }
+    std::printf("  TLS 1.3 accepted:\n%s", taken.c_str());
+    bool ticket = false;
+    for (const auto& line : linesOf(connect + "-tls1_2 </dev/null 2>&1")) {
+        ticket = ticket || line.find("session ticket") != std::string::npos;
+    }
+    std::printf("  TLS 1.2 session ticket sent: %s\n", ticket ? "yes" : "no");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -738,7 +807,7 @@ int main(int argc, char** argv) {
         {"trickle", trickle},     {"flood", flood},           {"headers", headers},
         {"guesses", guesses},     {"kill", killBoth},         {"stats", stats},
         {"register", registerFlood}, {"lock", tableLock},     {"reference", reference},
-        {"toplist", topListRate},
+        {"toplist", topListRate}, {"tls", tlsSuites},
     };
     std::set<std::string> wanted(argv + 1, argv + argc);
     for (const auto& [name, run] : figures) {

@@ -275,6 +275,10 @@ TEST_F(Proxied, AStalledDatabaseLeavesThePagesThatNeedNoneAnswering) {
         check("table locked");
         holder.execute("COMMIT");
     }
+    // Refused by the lock timeout, the upload was not stored. (One sent to a
+    // stopped server may still be stored when it goes on: its 503 means
+    // "not known", never a success that did not happen.)
+    EXPECT_EQ(runSite({"--dump-scores", "--db", uri_}).out.find("During"), std::string::npos);
     postgres->pause();
     check("database stopped");
     postgres->resume();
@@ -289,8 +293,6 @@ TEST_F(Proxied, AStalledDatabaseLeavesThePagesThatNeedNoneAnswering) {
         failed += page && page->status == 200 ? 0 : 1;
     }
     EXPECT_EQ(failed, 0);
-    const auto dump = runSite({"--dump-scores", "--db", uri_});
-    EXPECT_EQ(dump.out.find("During"), std::string::npos);
 }
 
 // nginx's own answers (429 of its limits, 413, 400, 502 with no instance up)
@@ -496,7 +498,8 @@ TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
     for (const auto& p : probes) {
         std::string output;
         EXPECT_EQ(Handshake(nginx.port(), p.args, output), p.accepted) << p.args << "\n" << output;
-        if (p.accepted) {
+        if (p.accepted && std::string(p.args).rfind("-tls1_2", 0) == 0) {
+            // TLS 1.3 resumes from the server's session cache; TLS 1.2 gets no ticket.
             EXPECT_EQ(output.find("session ticket"), std::string::npos) << p.args << "\n" << output;
         }
     }
