@@ -356,18 +356,18 @@ private:
         stream_.expires_never();
         const auto queuedAt = SteadyClock::now();
         WorkerPool& pool = lane == Lane::Hash ? server_.hashPool : server_.pool;
-        const bool queued = pool.submit([self = shared_from_this(), request, keepAlive, version,
-                                         head, queuedAt] {
-            // A request that waited too long is not started: its client has
-            // most likely given up, and the ones behind it should not wait more.
-            Response response = SteadyClock::now() - queuedAt > self->server_.limits.queueWait
-                                    ? self->own(*request, 503)
-                                    : self->answer(*request);
-            asio::post(self->stream_.get_executor(), [self, response = std::move(response),
-                                                      keepAlive, version, head]() mutable {
-                self->write(std::move(response), keepAlive, version, head);
+        const bool queued =
+            pool.submit([self = shared_from_this(), request, keepAlive, version, head, queuedAt] {
+                // A request that waited too long is not started: its client has
+                // most likely given up, and the ones behind it should not wait more.
+                Response response = SteadyClock::now() - queuedAt > self->server_.limits.queueWait
+                                        ? self->own(*request, 503)
+                                        : self->answer(*request);
+                asio::post(self->stream_.get_executor(), [self, response = std::move(response),
+                                                          keepAlive, version, head]() mutable {
+                    self->write(std::move(response), keepAlive, version, head);
+                });
             });
-        });
         if (!queued) {
             write(own(*request, 503), false, version, false);
         }
@@ -489,8 +489,8 @@ void Server::Impl::accept() {
 }
 
 Server::Server(Handler handler, Limits limits, Logger logger, Router router, Fields commonHeaders)
-    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(logger),
-                                   std::move(router), std::move(commonHeaders))) {}
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(logger), std::move(router),
+                                   std::move(commonHeaders))) {}
 
 Server::~Server() {
     stop();

@@ -47,10 +47,10 @@ enum class Lane { Inline, Store, Hash };
 
 struct Limits {
     int ioThreads = 2;
-    int workers = 8;                   // threads of the store lane
-    std::size_t queue = 4096;          // requests waiting for one of them; beyond, 503
-    int hashWorkers = 2;               // threads of the hashing lane
-    std::size_t hashQueue = 64;        // requests waiting for one of them; beyond, 503
+    int workers = 8;            // threads of the store lane
+    std::size_t queue = 4096;   // requests waiting for one of them; beyond, 503
+    int hashWorkers = 2;        // threads of the hashing lane
+    std::size_t hashQueue = 64; // requests waiting for one of them; beyond, 503
     // A request that waited this long for a worker is answered 503 instead.
     std::chrono::milliseconds queueWait{5000};
     std::size_t maxConnections = 8192; // further connections are closed at once

@@ -114,8 +114,8 @@ std::optional<std::string> uploadKey(const Options& options) {
 
 int dumpScores(const Options& options) {
     // A mistyped file name is reported, not answered with a new empty database.
-    const auto store = zunt::site::openStore(options.db, 1, zunt::site::OpenMode::ExistingOnly,
-                                             options.timeouts);
+    const auto store =
+        zunt::site::openStore(options.db, 1, zunt::site::OpenMode::ExistingOnly, options.timeouts);
     for (const auto& s : store->allScores()) {
         std::string line = std::to_string(s.points) + "\t" + std::to_string(s.words) + "\t";
         line += s.name;
@@ -148,7 +148,8 @@ int serve(const Options& options) {
     limits.ioThreads = options.workers > 0 ? options.workers : std::clamp(cores, 2, 16);
     limits.workers = limits.ioThreads;
     // Each Argon2id hash holds 64 MiB and a core: a few at once, never all cores.
-    limits.hashWorkers = options.hashWorkers > 0 ? options.hashWorkers : std::clamp(cores / 4, 2, 4);
+    limits.hashWorkers =
+        options.hashWorkers > 0 ? options.hashWorkers : std::clamp(cores / 4, 2, 4);
     limits.queueWait = options.timeouts.statement + options.timeouts.lock;
     if (options.maxConnections > 0) {
         limits.maxConnections = static_cast<std::size_t>(options.maxConnections);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 #include <poll.h>
 
@@ -51,14 +52,15 @@ constexpr const char* kCreateFailures =
     "CREATE INDEX IF NOT EXISTS failures_last ON failures(last);";
 
 // What the third schema lacks: scores marked verified, the ranking that keeps
-// the two kinds apart, per-name upload counts, the forms' secret, and the
-// sessions found by their account.
+// the two kinds apart, per-name upload counts (unlogged: a count lost in a
+// crash costs nothing, and the upload pays no second log write), the forms'
+// secret, and the sessions found by their account.
 constexpr const char* kUpgradeTo4 =
     "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified integer NOT NULL DEFAULT 0;"
     "DROP INDEX IF EXISTS scores_rank;"
     "CREATE INDEX IF NOT EXISTS scores_top ON scores(verified, points DESC, words DESC, id);"
     "CREATE INDEX IF NOT EXISTS sessions_account ON sessions(account_id, created);"
-    "CREATE TABLE IF NOT EXISTS upload_counts ("
+    "CREATE UNLOGGED TABLE IF NOT EXISTS upload_counts ("
     " name_key bytea PRIMARY KEY,"
     " minute bigint NOT NULL,"
     " count integer NOT NULL);"
@@ -156,10 +158,10 @@ PGconn* connectWithin(const std::string& uri, const StoreTimeouts& timeouts) {
         return std::to_string(std::max<long long>(1, (ms.count() + 999) / 1000));
     };
     const std::string connectTimeout = seconds(timeouts.connect);
-    const std::string options = "-c statement_timeout=" + std::to_string(timeouts.statement.count()) +
-                                " -c lock_timeout=" + std::to_string(timeouts.lock.count()) +
-                                " -c idle_in_transaction_session_timeout=" +
-                                std::to_string(timeouts.statement.count() * 4);
+    const std::string options =
+        "-c statement_timeout=" + std::to_string(timeouts.statement.count()) +
+        " -c lock_timeout=" + std::to_string(timeouts.lock.count()) +
+        " -c idle_in_transaction_session_timeout=" + std::to_string(timeouts.statement.count() * 4);
     const char* keys[] = {"dbname", "connect_timeout", "options", nullptr};
     const char* values[] = {uri.c_str(), connectTimeout.c_str(), options.c_str(), nullptr};
     return PQconnectdbParams(keys, values, 1);
@@ -199,8 +201,14 @@ public:
         std::vector<int> lengths;
         std::vector<int> formats;
         params.pointers(values, lengths, formats);
-        if (!PQsendQueryParams(conn_, sql, params.count(), nullptr, values.data(), lengths.data(),
-                               formats.data(), 1)) {
+        // A statement with values is parsed and planned once per connection.
+        const std::string* name = params.count() > 0 ? prepared(sql) : nullptr;
+        const int sent = name
+                             ? PQsendQueryPrepared(conn_, name->c_str(), params.count(),
+                                                   values.data(), lengths.data(), formats.data(), 1)
+                             : PQsendQueryParams(conn_, sql, params.count(), nullptr, values.data(),
+                                                 lengths.data(), formats.data(), 1);
+        if (!sent) {
             broken_ = PQstatus(conn_) != CONNECTION_OK;
             throw StoreUnavailable(std::string("PostgreSQL statement failed: ") +
                                    PQerrorMessage(conn_));
@@ -236,6 +244,24 @@ public:
     PGconn* get() const { return conn_; }
 
 private:
+    // The name under which `sql` is prepared on this connection; prepared now
+    // when it is not yet. Null when it cannot be prepared (it then runs
+    // unprepared, and reports its own failure).
+    const std::string* prepared(const char* sql) {
+        if (const auto it = statements_.find(sql); it != statements_.end()) {
+            return &it->second;
+        }
+        const std::string name = "s" + std::to_string(statements_.size());
+        if (!PQsendPrepare(conn_, name.c_str(), sql, 0, nullptr)) {
+            return nullptr;
+        }
+        Result r(awaitResult());
+        if (PQresultStatus(r.raw()) != PGRES_COMMAND_OK) {
+            return nullptr;
+        }
+        return &statements_.emplace(sql, name).first->second;
+    }
+
     // The last result of the statement sent, read without ever blocking past
     // the deadline.
     PGresult* awaitResult() {
@@ -246,7 +272,8 @@ private:
                 const auto left =
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
                 pollfd fd{PQsocket(conn_), POLLIN, 0};
-                const int ready = left.count() > 0 ? poll(&fd, 1, static_cast<int>(left.count())) : 0;
+                const int ready =
+                    left.count() > 0 ? poll(&fd, 1, static_cast<int>(left.count())) : 0;
                 if (ready == 0 || !PQconsumeInput(conn_)) {
                     broken_ = true;
                     PQclear(out);
@@ -259,8 +286,8 @@ private:
                 break;
             }
             // The first failure is the one to report.
-            const bool failed = PQresultStatus(r) != PGRES_COMMAND_OK &&
-                                PQresultStatus(r) != PGRES_TUPLES_OK;
+            const bool failed =
+                PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK;
             if (!out || (failed && PQresultStatus(out) == PGRES_COMMAND_OK) ||
                 (failed && PQresultStatus(out) == PGRES_TUPLES_OK)) {
                 PQclear(out);
@@ -279,6 +306,7 @@ private:
     PGconn* conn_;
     std::chrono::milliseconds answerWithin_;
     bool broken_ = false;
+    std::unordered_map<std::string, std::string> statements_; // text -> prepared name
 };
 
 // BEGIN ... COMMIT, rolled back when left by an exception.
@@ -384,8 +412,8 @@ public:
     bool addScore(const NewScore& score, int perMinute) override {
         auto c = pool_.acquire();
         const long long minute = score.now / 60;
-        if (long long seen = purgedMinute_.load(); minute > seen &&
-                                                  purgedMinute_.compare_exchange_strong(seen, minute)) {
+        if (long long seen = purgedMinute_.load();
+            minute > seen && purgedMinute_.compare_exchange_strong(seen, minute)) {
             // Counts of earlier minutes no longer limit anyone.
             c->run("DELETE FROM upload_counts WHERE minute < $1", Params().integer(minute));
         }
@@ -461,7 +489,10 @@ public:
         const long long wait = TryWaitMs(count, last, nowMs, rule);
         if (wait == 0) {
             c->run("UPDATE failures SET count = $2, last = $3 WHERE key = $1",
-                   Params().bytes(key).integer(CountAfterTry(count, last, nowMs, rule)).integer(nowMs));
+                   Params()
+                       .bytes(key)
+                       .integer(CountAfterTry(count, last, nowMs, rule))
+                       .integer(nowMs));
         }
         tx.commit();
         return wait;

@@ -583,7 +583,8 @@ http::Response Site::loginPost(Context& cx) {
     const long long now = nowSeconds();
     store_.addSession(sha256(token), *account, now, now - kSessionSeconds);
     http::Response res = redirect("/app/user.php");
-    res.headers.emplace_back("Set-Cookie", cx.cookie(kSessionCookie, token, kSessionSeconds, "Lax"));
+    res.headers.emplace_back("Set-Cookie",
+                             cx.cookie(kSessionCookie, token, kSessionSeconds, "Lax"));
     // A new pre-session too: no token from before the sign-in fits any more.
     res.headers.emplace_back("Set-Cookie",
                              cx.cookie(kCsrfCookie, randomToken(), kSessionSeconds, "Strict"));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace zunt::site {
 namespace {
@@ -215,10 +216,6 @@ constexpr const char* kCreateSchema =
     " verified INTEGER NOT NULL DEFAULT 0);"
     "DROP INDEX IF EXISTS scores_rank;"
     "CREATE INDEX IF NOT EXISTS scores_top ON scores(verified, points DESC, words DESC, id);"
-    "CREATE TABLE IF NOT EXISTS upload_counts ("
-    " name_key BLOB PRIMARY KEY,"
-    " minute INTEGER NOT NULL,"
-    " count INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS site_secret ("
     " id INTEGER PRIMARY KEY CHECK (id = 1),"
     " secret BLOB NOT NULL);"
@@ -460,7 +457,9 @@ public:
             Statement write(c->get(), "INSERT INTO failures(key, count, last) VALUES(?, ?, ?)"
                                       " ON CONFLICT(key) DO UPDATE SET"
                                       " count = excluded.count, last = excluded.last");
-            write.blob(1, key).integer(2, CountAfterTry(count, last, nowMs, rule)).integer(3, nowMs);
+            write.blob(1, key)
+                .integer(2, CountAfterTry(count, last, nowMs, rule))
+                .integer(3, nowMs);
             write.step();
         }
         tx.commit();
@@ -469,7 +468,8 @@ public:
 
     void refundTry(std::string_view key) override {
         auto c = lease();
-        Statement stmt(c->get(), "UPDATE failures SET count = count - 1 WHERE key = ? AND count > 0");
+        Statement stmt(c->get(),
+                       "UPDATE failures SET count = count - 1 WHERE key = ? AND count > 0");
         stmt.blob(1, key);
         stmt.step();
     }
@@ -535,45 +535,59 @@ private:
         return c;
     }
 
+    // The per-name counts of this minute live in memory: one program writes
+    // an SQLite file, and the batch writer is one thread at a time, so the
+    // count is exact without a write of its own (a restart forgets at most a
+    // minute's worth).
+    bool allowUpload(const NewScore& s, int perMinute) {
+        if (perMinute <= 0) {
+            return true;
+        }
+        const long long minute = s.now / 60;
+        if (minute != countsMinute_) {
+            uploadCounts_.clear();
+            countsMinute_ = minute;
+        }
+        int& count = uploadCounts_[std::string(s.nameKey)];
+        if (count >= perMinute) {
+            return false;
+        }
+        ++count;
+        return true;
+    }
+
     void writeScores(const std::vector<PendingScore*>& batch) {
         auto c = lease();
         Transaction tx(*c);
-        const long long minute = batch.front()->score.now / 60;
-        if (minute > purgedMinute_) {
-            // Counts of earlier minutes no longer limit anyone.
-            Statement purge(c->get(), "DELETE FROM upload_counts WHERE minute < ?");
-            purge.integer(1, minute);
-            purge.step();
-            purgedMinute_ = minute;
-        }
-        Statement count(c->get(), "INSERT INTO upload_counts(name_key, minute, count) VALUES(?, ?, 1)"
-                                  " ON CONFLICT(name_key) DO UPDATE SET"
-                                  " count = CASE WHEN minute = excluded.minute"
-                                  " THEN count + 1 ELSE 1 END, minute = excluded.minute"
-                                  " RETURNING count");
         Statement insert(c->get(), "INSERT INTO scores(name, points, words, received, verified)"
                                    " VALUES(?, ?, ?, ?, ?)");
         bool changesTopList = false;
-        for (PendingScore* p : batch) {
-            const NewScore& s = p->score;
-            bool allowed = true;
-            if (p->perMinute > 0) {
-                count.blob(1, s.nameKey).integer(2, s.now / 60);
-                allowed = count.step() && count.columnInt(0) <= p->perMinute;
-                while (count.step()) {
+        std::vector<std::pair<std::string, long long>> counted;
+        try {
+            for (PendingScore* p : batch) {
+                const NewScore& s = p->score;
+                p->stored = allowUpload(s, p->perMinute);
+                if (p->stored) {
+                    if (p->perMinute > 0) {
+                        counted.emplace_back(s.nameKey, s.now / 60);
+                    }
+                    insert.blob(1, s.name).integer(2, s.points).integer(3, s.words);
+                    insert.integer(4, s.now).integer(5, s.verified ? 1 : 0);
+                    insert.step();
+                    insert.reset();
+                    changesTopList = changesTopList || s.mayChangeTopList;
                 }
-                count.reset();
             }
-            if (allowed) {
-                insert.blob(1, s.name).integer(2, s.points).integer(3, s.words).integer(4, s.now);
-                insert.integer(5, s.verified ? 1 : 0);
-                insert.step();
-                insert.reset();
-                changesTopList = changesTopList || s.mayChangeTopList;
+            tx.commit();
+        } catch (...) {
+            // Nothing was stored: the counts go back.
+            for (const auto& [name, minute] : counted) {
+                if (minute == countsMinute_) {
+                    --uploadCounts_[name];
+                }
             }
-            p->stored = allowed;
+            throw;
         }
-        tx.commit();
         if (changesTopList) {
             ++generation_;
         }
@@ -603,7 +617,9 @@ private:
     std::condition_variable batchDone_;
     std::vector<PendingScore*> pending_;
     bool writingBatch_ = false;
-    long long purgedMinute_ = 0; // written by the batch writer only
+    // Written by the batch writer only.
+    long long countsMinute_ = 0;
+    std::unordered_map<std::string, int> uploadCounts_;
     std::atomic<std::uint64_t> generation_{0};
 };
 

@@ -38,7 +38,8 @@ long long MemoryCounts::take(const std::string& key, long long nowMs, const TryR
     }
     if (entries_.size() >= maxKeys_) {
         const long long forgetBefore = nowMs - rule.forgetAfterMs;
-        std::erase_if(entries_, [&](const auto& item) { return item.second.second < forgetBefore; });
+        std::erase_if(entries_,
+                      [&](const auto& item) { return item.second.second < forgetBefore; });
         // Still full: the least recently tried half goes.
         if (entries_.size() >= maxKeys_) {
             std::vector<long long> times;

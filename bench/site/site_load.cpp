@@ -27,20 +27,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <set>
+#include <signal.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace zunt::site::testing;
 using Clock = std::chrono::steady_clock;
@@ -406,10 +406,11 @@ void stats() {
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
-        sqlite3_exec(raw,
-                     "CREATE INDEX scores_top ON scores(verified, points DESC, words DESC, id); COMMIT;"
-                     " PRAGMA wal_checkpoint(TRUNCATE)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            raw,
+            "CREATE INDEX scores_top ON scores(verified, points DESC, words DESC, id); COMMIT;"
+            " PRAGMA wal_checkpoint(TRUNCATE)",
+            nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         SiteProcess site({"--quiet", "--db", db});
         statsAt("SQLite", db, site.port());
@@ -432,7 +433,6 @@ void stats() {
     SiteProcess site({"--quiet", "--db", uri});
     statsAt("PostgreSQL", uri, site.port());
 }
-
 
 // GET / latencies on one kept-alive connection for `seconds`, in ms.
 std::vector<double> pageTimes(int port, const std::string& path, int seconds) {
@@ -612,17 +612,19 @@ public:
     explicit StaticNginx(const std::filesystem::path& root) : port_(freePort()) {
         const auto conf = dir_.path() / "nginx.conf";
         chmod(dir_.path().c_str(), 0755);
-        std::ofstream(conf) << "daemon off;\nworker_processes auto;\npid " << (dir_.path() / "pid").string()
-                            << ";\nerror_log " << (dir_.path() / "error.log").string()
+        std::ofstream(conf) << "daemon off;\nworker_processes auto;\npid "
+                            << (dir_.path() / "pid").string() << ";\nerror_log "
+                            << (dir_.path() / "error.log").string()
                             << ";\nevents { worker_connections 4096; }\nhttp {\n"
                                "    access_log off;\n    sendfile on;\n    tcp_nopush on;\n"
                                "    keepalive_requests 10000000;\n    keepalive_timeout 60s;\n"
                                "    open_file_cache max=16;\n"
-                               "    client_body_temp_path " << (dir_.path() / "b").string()
-                            << ";\n    proxy_temp_path " << (dir_.path() / "p").string()
-                            << ";\n    fastcgi_temp_path " << (dir_.path() / "f").string()
-                            << ";\n    uwsgi_temp_path " << (dir_.path() / "u").string()
-                            << ";\n    scgi_temp_path " << (dir_.path() / "s").string()
+                               "    client_body_temp_path "
+                            << (dir_.path() / "b").string() << ";\n    proxy_temp_path "
+                            << (dir_.path() / "p").string() << ";\n    fastcgi_temp_path "
+                            << (dir_.path() / "f").string() << ";\n    uwsgi_temp_path "
+                            << (dir_.path() / "u").string() << ";\n    scgi_temp_path "
+                            << (dir_.path() / "s").string()
                             << ";\n    server {\n        listen 127.0.0.1:" << port_
                             << " backlog=4096;\n        root " << root.string()
                             << ";\n        default_type \"text/html; charset=windows-1251\";\n"
@@ -732,7 +734,6 @@ void topListRate() {
     }
 }
 
-
 // The lines a command printed.
 std::vector<std::string> linesOf(const std::string& command) {
     std::vector<std::string> out;
@@ -755,8 +756,9 @@ std::vector<std::string> linesOf(const std::string& command) {
 void tlsSuites() {
     SiteProcess site({"--quiet", "--behind-proxy"});
     NginxServer nginx({site.port()}, true);
-    const std::string connect = "/usr/bin/openssl s_client -connect 127.0.0.1:" +
-                                std::to_string(nginx.port()) + " -servername zunt.example ";
+    const std::string connect =
+        "/usr/bin/openssl s_client -connect 127.0.0.1:" + std::to_string(nginx.port()) +
+        " -servername zunt.example ";
     auto accepted = [&](const std::string& args) {
         for (const auto& line : linesOf(connect + args + " </dev/null 2>&1")) {
             if (line.find("Cipher is ") != std::string::npos) {
@@ -803,11 +805,11 @@ void tlsSuites() {
 
 int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, void (*)()>> figures = {
-        {"keepalive", keepalive}, {"uploads", uploadsSqlite}, {"postgres", uploadsPostgres},
-        {"trickle", trickle},     {"flood", flood},           {"headers", headers},
-        {"guesses", guesses},     {"kill", killBoth},         {"stats", stats},
-        {"register", registerFlood}, {"lock", tableLock},     {"reference", reference},
-        {"toplist", topListRate}, {"tls", tlsSuites},
+        {"keepalive", keepalive},    {"uploads", uploadsSqlite}, {"postgres", uploadsPostgres},
+        {"trickle", trickle},        {"flood", flood},           {"headers", headers},
+        {"guesses", guesses},        {"kill", killBoth},         {"stats", stats},
+        {"register", registerFlood}, {"lock", tableLock},        {"reference", reference},
+        {"toplist", topListRate},    {"tls", tlsSuites},
     };
     std::set<std::string> wanted(argv + 1, argv + argc);
     for (const auto& [name, run] : figures) {

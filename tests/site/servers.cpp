@@ -146,7 +146,8 @@ PostgresServer::PostgresServer() {
         launch(); // a failure most likely means the port was taken meanwhile: try another
     }
     if (pid_ < 0) {
-        throw std::runtime_error("PostgreSQL did not start:\n" + readFile(dir_.path() / "server.log"));
+        throw std::runtime_error("PostgreSQL did not start:\n" +
+                                 readFile(dir_.path() / "server.log"));
     }
 }
 
@@ -330,8 +331,8 @@ bool MakeCertificates(const std::filesystem::path& prefix, std::string& output) 
             return false;
         }
     }
-    std::ofstream(prefix / "fullchain.pem") << readFile(prefix / "leaf.pem")
-                                            << readFile(prefix / "chain.pem");
+    std::ofstream(prefix / "fullchain.pem")
+        << readFile(prefix / "leaf.pem") << readFile(prefix / "chain.pem");
     return true;
 }
 
@@ -411,8 +412,7 @@ NginxServer::NginxServer(const std::vector<int>& upstreamPorts, bool deploy) {
                                      "events { worker_connections 16384; }\n"
                                      "http {\n"
                                      "    access_log off;\n"
-                                  << TempPaths(prefix)
-                                  << "    upstream zunt_site {\n"
+                                  << TempPaths(prefix) << "    upstream zunt_site {\n"
                                   << upstream
                                   << "        keepalive 64;\n"
                                      "    }\n"
@@ -473,9 +473,9 @@ bool NginxServer::checkDeployConfig(std::string& output) {
     }
     const auto config = WriteDeployConfig(prefix, {freePort()}, freePort(), freePort());
     const auto log = prefix / "out.log";
-    const pid_t test = start(
-        {kNginx, "-t", "-p", prefix.string(), "-e", (prefix / "error.log").string(), "-c", config.string()},
-        log);
+    const pid_t test = start({kNginx, "-t", "-p", prefix.string(), "-e",
+                              (prefix / "error.log").string(), "-c", config.string()},
+                             log);
     const bool ok = waitFor(test) == 0;
     output = readFile(log);
     return ok;

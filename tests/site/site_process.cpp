@@ -36,8 +36,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, st
             close(errPipe[0]);
             close(errPipe[1]);
         } else {
-            const int err = errFile.empty() ? open("/dev/null", O_WRONLY)
-                                            : open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            const int err = errFile.empty()
+                                ? open("/dev/null", O_WRONLY)
+                                : open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             dup2(err, STDERR_FILENO);
             close(err);
         }
@@ -108,7 +109,8 @@ RunResult runSite(const std::vector<std::string>& args,
 }
 
 SiteProcess::SiteProcess(const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env, const SiteOptions& options) {
+                         const std::map<std::string, std::string>& env,
+                         const SiteOptions& options) {
     std::vector<std::string> all = args;
     if (options.program.empty() &&
         std::find(args.begin(), args.end(), "--upload-key-file") == args.end()) {

@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <strings.h>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <strings.h>
 #include <thread>
 
 using namespace zunt::site::testing;
@@ -47,8 +47,7 @@ std::string uploadTarget(const std::string& name, int points, int words) {
 std::string formToken(const std::string& page) {
     const std::string field = "name=\"csrf\" value=\"";
     const auto at = page.find(field);
-    return at == std::string::npos ? std::string()
-                                   : page.substr(at + field.size(), 64);
+    return at == std::string::npos ? std::string() : page.substr(at + field.size(), 64);
 }
 
 // A browser's pre-session cookie ("zunt_csrf=...") and its forms' token.
@@ -190,9 +189,9 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
     for (int i = 0; i < 100; ++i) {
         threads.emplace_back([&, i] {
             RawConnection c(nginx_->port(), "127.0.0." + std::to_string(2 + i % 10));
-            const std::string request = RawForm(browser, "/app/login.php",
-                                                "action=signin&name=Petar&password=g" +
-                                                    std::to_string(i));
+            const std::string request =
+                RawForm(browser, "/app/login.php",
+                        "action=signin&name=Petar&password=g" + std::to_string(i));
             ++ready;
             while (ready.load() < 100) {
                 std::this_thread::yield();
@@ -217,10 +216,9 @@ TEST_F(Proxied, TheKeptTopListFollowsEveryInstanceWithinASecond) {
     httplib::Client a("127.0.0.1", sites_[0]->port());
     httplib::Client b("127.0.0.1", sites_[1]->port());
     const Browser browser = OpenBrowser(a);
-    const auto signedIn =
-        a.Post("/app/login.php", {{"Cookie", browser.cookie}},
-               "action=register&name=Ann&password=secret1&csrf=" + browser.token,
-               "application/x-www-form-urlencoded");
+    const auto signedIn = a.Post("/app/login.php", {{"Cookie", browser.cookie}},
+                                 "action=register&name=Ann&password=secret1&csrf=" + browser.token,
+                                 "application/x-www-form-urlencoded");
     ASSERT_EQ(signedIn->status, 303);
     const std::string set = signedIn->get_header_value("Set-Cookie");
     const httplib::Headers session = {{"Cookie", set.substr(0, set.find(';'))}};
@@ -230,7 +228,8 @@ TEST_F(Proxied, TheKeptTopListFollowsEveryInstanceWithinASecond) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     bool seen = false;
     while (!seen && std::chrono::steady_clock::now() < deadline) {
-        seen = b.Get("/app/stats.php")->body.find("<td class=\"name\">Ann</td>") != std::string::npos;
+        seen =
+            b.Get("/app/stats.php")->body.find("<td class=\"name\">Ann</td>") != std::string::npos;
     }
     EXPECT_TRUE(seen);
     EXPECT_NE(a.Get("/app/stats.php")->body.find("<td class=\"name\">Ann</td>"), std::string::npos);
@@ -244,9 +243,9 @@ TEST_F(Proxied, AStalledDatabaseLeavesThePagesThatNeedNoneAnswering) {
     sites_.clear();
     nginx_.reset();
     for (int i = 0; i < 2; ++i) {
-        sites_.push_back(std::make_unique<SiteProcess>(std::vector<std::string>{
-            "--db", uri_, "--behind-proxy", "--db-statement-timeout", "1", "--db-lock-timeout",
-            "0.5", "--db-connect-timeout", "1"}));
+        sites_.push_back(std::make_unique<SiteProcess>(
+            std::vector<std::string>{"--db", uri_, "--behind-proxy", "--db-statement-timeout", "1",
+                                     "--db-lock-timeout", "0.5", "--db-connect-timeout", "1"}));
     }
     nginx_ = std::make_unique<NginxServer>(std::vector<int>{sites_[0]->port(), sites_[1]->port()});
     httplib::Client front("127.0.0.1", nginx_->port());
@@ -304,7 +303,8 @@ TEST_F(Proxied, NginxsOwnAnswersCarryTheHeadersAndItsLogsNoKey) {
     int limited = 0;
     for (int i = 0; i < 40; ++i) {
         RawConnection c(nginx_->port());
-        c.send("GET " + uploadTarget("n" + std::to_string(i), 1, 1) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        c.send("GET " + uploadTarget("n" + std::to_string(i), 1, 1) +
+               " HTTP/1.1\r\nHost: x\r\n\r\n");
         const std::string answer = c.receive(std::chrono::seconds(5));
         ExpectProtectiveHeaders(answer, "upload " + std::to_string(i));
         if (statusOf(answer) == 429) {
@@ -459,9 +459,9 @@ TEST(Deploy, TheInternetFacingConfigurationIsValid) {
 // `openssl s_client` against 127.0.0.1:port with `args`: true when the handshake
 // succeeds; `output` gets what it said.
 bool Handshake(int port, const std::string& args, std::string& output) {
-    const std::string command = "/usr/bin/openssl s_client -connect 127.0.0.1:" +
-                                std::to_string(port) + " -servername zunt.example " + args +
-                                " </dev/null 2>&1";
+    const std::string command =
+        "/usr/bin/openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+        " -servername zunt.example " + args + " </dev/null 2>&1";
     output.clear();
     FILE* p = popen(command.c_str(), "r");
     char buffer[4096];
@@ -489,7 +489,7 @@ TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
         {"-tls1_3", true},
         {"-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256", true},
         {"-tls1_2 -cipher ECDHE-RSA-CHACHA20-POLY1305", true},
-        {"-tls1_2 -cipher ECDHE-RSA-AES128-SHA", false},   // CBC
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-SHA", false},    // CBC
         {"-tls1_2 -cipher ECDHE-RSA-AES256-SHA384", false}, // CBC
         {"-tls1_2 -cipher AES128-GCM-SHA256", false},       // no forward secrecy
         {"-tls1_2 -cipher AES256-SHA", false},

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <ctime>
-#include <functional>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -23,9 +23,9 @@
 #include <vector>
 
 using zunt::site::testing::RawConnection;
-using zunt::site::testing::SiteOptions;
 using zunt::site::testing::residentBytes;
 using zunt::site::testing::runSite;
+using zunt::site::testing::SiteOptions;
 using zunt::site::testing::SiteProcess;
 using zunt::site::testing::statusOf;
 using zunt::site::testing::TempDir;
@@ -79,9 +79,10 @@ std::string cookiePair(const httplib::Result& res) {
 std::string formToken(const std::string& page) {
     const std::string field = "name=\"csrf\" value=\"";
     const auto at = page.find(field);
-    return at == std::string::npos ? std::string()
-                                   : page.substr(at + field.size(), page.find('"', at + field.size()) -
-                                                                        at - field.size());
+    return at == std::string::npos
+               ? std::string()
+               : page.substr(at + field.size(),
+                             page.find('"', at + field.size()) - at - field.size());
 }
 
 // The value of a header in a raw answer (name compared ignoring case), empty
@@ -905,15 +906,16 @@ TEST_F(SiteServer, UploadsAreVerifiedBySessionAndLimitedPerName) {
         bool verified;
     };
     const std::vector<Case> cases = {
-        {"Ann", ann, true},                 // the session of that account
-        {"ANN", ann, true},                 // the same name in other letter case
-        {"Bo", ann, false},                 // another name under Ann's session
-        {"Ann", "", false},                 // no session
+        {"Ann", ann, true}, // the session of that account
+        {"ANN", ann, true}, // the same name in other letter case
+        {"Bo", ann, false}, // another name under Ann's session
+        {"Ann", "", false}, // no session
         {"Ann", "zunt_session=" + std::string(32, 'a'), false}, // a made-up one
     };
     int points = 40;
     for (const auto& c : cases) {
-        const std::string q = key + "&user=" + c.user + "&score=" + std::to_string(points) + "&words=2";
+        const std::string q =
+            key + "&user=" + c.user + "&score=" + std::to_string(points) + "&words=2";
         ASSERT_EQ(get(upload(q), c.cookie)->status, 200) << c.user << " " << c.cookie;
         const std::string row = "<td class=\"name\">" + c.user + "</td><td class=\"num\">" +
                                 std::to_string(points) + "</td>";
@@ -970,7 +972,8 @@ TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
         EXPECT_EQ(headerOf(answer, "Referrer-Policy"), "same-origin") << what;
     }
     // No page holds inline script or style, so the policy takes nothing away.
-    for (const char* path : {"/", "/app/login.php", "/app/stats.php", "/book.php", "/designer.php"}) {
+    for (const char* path :
+         {"/", "/app/login.php", "/app/stats.php", "/book.php", "/designer.php"}) {
         const std::string body = get(path)->body;
         EXPECT_EQ(body.find("<script"), std::string::npos) << path;
         EXPECT_EQ(body.find("style="), std::string::npos) << path;
@@ -1019,7 +1022,8 @@ TEST_F(SiteServer, TheFramingIsStrict) {
     // A plain chunked body is read as one.
     RawConnection chunked(site_->port());
     chunked.send("POST /book.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-                 "5\r\nname=\r\n0\r\n\r\n" + smuggled);
+                 "5\r\nname=\r\n0\r\n\r\n" +
+                 smuggled);
     const std::string answers = chunked.receive(std::chrono::seconds(2));
     EXPECT_EQ(statusOf(answers), 403); // read whole: it only lacks its token
 }
@@ -1037,9 +1041,9 @@ TEST_F(SiteServer, TheBookRefusesBlankTextsAndTheLogNamesTheClient) {
     const auto log = dir_.path() / "site.log";
     client_.reset();
     site_.reset();
-    site_ = std::make_unique<SiteProcess>(std::vector<std::string>{"--db", db(), "--behind-proxy"},
-                                          std::map<std::string, std::string>{},
-                                          SiteOptions{log, {}});
+    site_ =
+        std::make_unique<SiteProcess>(std::vector<std::string>{"--db", db(), "--behind-proxy"},
+                                      std::map<std::string, std::string>{}, SiteOptions{log, {}});
     RawConnection direct(site_->port());
     direct.send("GET /app/receive.php?key=" + std::string(kBuildKey) +
                 "&user=Kim&score=3&words=1 HTTP/1.1\r\nHost: x\r\nX-Real-IP: 203.0.113.9\r\n\r\n");

@@ -311,7 +311,8 @@ TEST(PostgresStore, InstancesShareOneDatabase) {
 // connections are replaced before anyone uses them.
 TEST(PostgresStore, StallsAndRestartsEndInTimeAndLeaveNoBrokenConnection) {
     const std::string uri = postgres->createDatabase("faults");
-    const zs::StoreTimeouts timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(500),
+    const zs::StoreTimeouts timeouts{std::chrono::milliseconds(2000),
+                                     std::chrono::milliseconds(500),
                                      std::chrono::milliseconds(300)};
     auto store = zs::openStore(uri, 4, zs::OpenMode::CreateIfMissing, timeouts);
     Add(*store, "before", 5, 1, 1);
