@@ -16,6 +16,9 @@
 //              suite of OpenSSL tried in turn, as testssl does; the accepted ones
 //   toplist    /app/stats.php (10^5 scores) beside nginx serving the same bytes
 //              as a static file, with wrk: one kept-alive client and 64
+//   observatory  the deploy configuration running, scored by the public HTTP
+//              Observatory's scanner: node with the package
+//              @mdn/mdn-http-observatory in ZUNT_OBSERVATORY
 // Usage: bench_site_load [FIGURE...]   (no argument: all of them)
 #include "raw_client.h"
 #include "servers.h"
@@ -600,8 +603,10 @@ void reference() {
         };
         const auto now = best("this build");
         const auto before = best("earlier build");
-        std::printf("%s: %.0f uploads/s (p99 %.2f ms) against %.0f (p99 %.2f ms): %.2fx\n", store,
-                    now.perSecond, now.p99, before.perSecond, before.p99,
+        std::string shown(store);
+        shown.resize(shown.size() - 2); // without the ", "
+        std::printf("%s: %.0f uploads/s (p99 %.2f ms) against %.0f (p99 %.2f ms): %.2fx\n",
+                    shown.c_str(), now.perSecond, now.p99, before.perSecond, before.p99,
                     now.perSecond / before.perSecond);
     }
 }
@@ -801,6 +806,27 @@ void tlsSuites() {
     std::printf("  TLS 1.2 session ticket sent: %s\n", ticket ? "yes" : "no");
 }
 
+// The deploy configuration on the real ports, scanned as the public HTTP
+// Observatory scans a site (its own scanner and grader, run by node).
+void observatory() {
+    const char* package = std::getenv("ZUNT_OBSERVATORY");
+    if (!package || access((std::string(package) + "/src/scanner/index.js").c_str(), R_OK) != 0) {
+        std::printf("observatory: set ZUNT_OBSERVATORY to the folder of the npm package "
+                    "@mdn/mdn-http-observatory (npm install --ignore-scripts)\n");
+        return;
+    }
+    SiteProcess site({"--quiet", "--behind-proxy"});
+    NginxServer nginx({site.port()}, true);
+    const std::string command = "NODE_EXTRA_CA_CERTS=" + nginx.caFile() + " node " +
+                                std::string(ZUNT_SOURCE_DIR) + "/bench/site/observatory.mjs " +
+                                package + " zunt.example " + std::to_string(nginx.port()) + " " +
+                                std::to_string(nginx.httpPort()) + " 2>&1";
+    std::printf("observatory: https://zunt.example/ through the deploy nginx\n");
+    for (const auto& line : linesOf(command)) {
+        std::printf("  %s\n", line.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -809,7 +835,7 @@ int main(int argc, char** argv) {
         {"trickle", trickle},        {"flood", flood},           {"headers", headers},
         {"guesses", guesses},        {"kill", killBoth},         {"stats", stats},
         {"register", registerFlood}, {"lock", tableLock},        {"reference", reference},
-        {"toplist", topListRate},    {"tls", tlsSuites},
+        {"toplist", topListRate},    {"tls", tlsSuites},         {"observatory", observatory},
     };
     std::set<std::string> wanted(argv + 1, argv + argc);
     for (const auto& [name, run] : figures) {
