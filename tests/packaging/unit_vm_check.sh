@@ -48,7 +48,8 @@ for page in / /app/stats.php /app/login.php /book.php; do
 done
 
 # An upload with the key the package made is stored in the database, and the
-# top list shows it after a restart; one with another key is refused.
+# list of unverified scores shows it after a restart; one with another key is
+# refused.
 key=$(cat /etc/zunt-site/upload.key)
 code=$(status "$site/app/receive.php?key=$key&user=VmPlayer&score=50&words=3")
 [ "$code" = 200 ] || fail "the upload is answered $code"
@@ -59,8 +60,8 @@ scores=$(runuser -u zunt-site -- zunt-site --dump-scores --db "$db")
     fail "the database holds '$scores', not the one upload"
 systemctl restart "$unit"
 answers $port || fail "the service does not answer after a restart"
-curl -s -o stats.html "$site/app/stats.php"
-grep -q VmPlayer stats.html || fail "the top list lost the upload over a restart"
+curl -s -o scores.html "$site/app/unverified.php"
+grep -q VmPlayer scores.html || fail "the list of unverified scores lost the upload over a restart"
 
 # A sign-in flood on one name, wrong passwords sent as fast as they are
 # answered: five go through, then 429 with a Retry-After that grows with each
@@ -71,8 +72,9 @@ grep -q VmPlayer stats.html || fail "the top list lost the upload over a restart
 systemctl start zunt-site@8082.service || fail "zunt-site@8082 does not start"
 answers 8082 || fail "zunt-site@8082 does not answer"
 curl -s -c jar -o login.html "$site/app/login.php"
-csrf=$(awk '$6 == "zunt_csrf" { print $7 }' jar)
-[ -n "$csrf" ] || fail "no CSRF cookie from the sign-in page"
+grep -q zunt_csrf jar || fail "no CSRF cookie from the sign-in page"
+csrf=$(sed -n 's/.*name="csrf" value="\([0-9a-f]*\)".*/\1/p' login.html | head -1)
+[ -n "$csrf" ] || fail "no CSRF token in the sign-in form"
 signin() {
     curl -s -b jar -o /dev/null -D headers -w '%{http_code}' \
         --data "csrf=$csrf&action=signin&name=VmPlayer&password=wrong-password" "$1/app/login.php"
