@@ -34,10 +34,6 @@ std::string both(std::string_view english, std::string_view bulgarian) {
     return cp1251(english) + " <span class=\"bg\" lang=\"bg\">" + cp1251(bulgarian) + "</span>";
 }
 
-std::string csrfField(std::string_view csrf) {
-    return "<input type=\"hidden\" name=\"csrf\" value=\"" + htmlEscape(csrf) + "\">\n";
-}
-
 // The day of a time stamp, "2026-12-21" (UTC).
 std::string day(long long seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
@@ -62,6 +58,10 @@ std::string field(std::string_view id, std::string_view label, std::string_view 
 }
 
 } // namespace
+
+std::string csrfField(std::string_view csrf) {
+    return "<input type=\"hidden\" name=\"csrf\" value=\"" + htmlEscape(csrf) + "\">\n";
+}
 
 std::string indexPage() {
     std::string out = head("ZUNT", "index");
@@ -126,9 +126,19 @@ std::string userPage(std::string_view name, std::string_view csrf) {
     return out + foot();
 }
 
-std::string statsPage(const std::vector<StoredScore>& scores) {
-    std::string out = head("ZUNT - top list", "stats");
-    out += "<h1>" + both("Top list", "Класация") + "</h1>\n";
+std::string statsPage(const std::vector<StoredScore>& scores, bool verified) {
+    std::string out = head(verified ? "ZUNT - top list" : "ZUNT - unverified scores", "stats");
+    if (verified) {
+        out += "<h1>" + both("Top list", "Класация") + "</h1>\n";
+    } else {
+        out += "<h1>" + both("Unverified scores", "Непотвърдени резултати") + "</h1>\n";
+        out += "<p class=\"lead\">" +
+               both("Sent without signing in, so anyone may have sent them. They do not enter "
+                    "the top list.",
+                    "Изпратени без вход, така че може да ги е изпратил всеки. Те не влизат в "
+                    "класацията.") +
+               "</p>\n";
+    }
     if (scores.empty()) {
         out += "<p class=\"lead\">" + both("No scores yet.", "Още няма резултати.") + "</p>\n";
     } else {
@@ -146,6 +156,10 @@ std::string statsPage(const std::vector<StoredScore>& scores) {
         }
         out += "</tbody>\n</table>\n";
     }
+    out += verified ? "<p class=\"foot\"><a href=\"/app/unverified.php\">" +
+                          both("Unverified scores", "Непотвърдени резултати") + "</a></p>\n"
+                    : "<p class=\"foot\"><a href=\"/app/stats.php\">" +
+                          both("Top list", "Класация") + "</a></p>\n";
     return out + "</main>\n</body>\n</html>\n";
 }
 
@@ -246,6 +260,10 @@ std::string errorPage(int status) {
     case 413:
         en = "The request is too large.";
         bg = "Заявката е твърде голяма.";
+        break;
+    case 429:
+        en = "Too many scores from this name. Please wait a minute.";
+        bg = "Твърде много резултати от това име. Изчакайте минута.";
         break;
     case 500:
     case 503:

@@ -15,14 +15,23 @@ inline constexpr std::string_view kWelcomePrefix = "<p class=\"hello\">Welcome b
 static_assert(kWelcomePrefix.size() == 37);
 inline constexpr int kWelcomeLine = 9;
 
+// The last of the eight lines every page begins with: what is put in per
+// visitor on a kept page goes right after it.
+inline constexpr std::string_view kSheetStart = "<main class=\"sheet\">\n";
+
+// The hidden field that carries a form's CSRF token (Site's csrfToken()).
+std::string csrfField(std::string_view csrf);
+
 std::string indexPage();
 // The sign-in and create-account forms; `message` (already Windows-1251) is shown
 // above them, `name` is put back into both name fields.
 // Every form carries `csrf` in a hidden field.
 std::string loginPage(std::string_view message, std::string_view name, std::string_view csrf);
 std::string userPage(std::string_view name, std::string_view csrf);
-// The best scores with place, name, points, words and the day of the upload.
-std::string statsPage(const std::vector<StoredScore>& scores);
+// The best scores with place, name, points, words and the day of the upload:
+// the top list of verified scores (with a link to the others), or the list of
+// scores sent without a signed-in session.
+std::string statsPage(const std::vector<StoredScore>& scores, bool verified = true);
 // The feedback messages, newest first, and the form to leave one; `message`
 // (already Windows-1251 markup) above the form, `name` and `text` put back into it.
 std::string bookPage(const std::vector<BookEntry>& entries, std::string_view message,
