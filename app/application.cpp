@@ -6,6 +6,11 @@
 
 namespace zunt {
 
+void SetDesktopIdentity() {
+    QCoreApplication::setApplicationName(QStringLiteral("org.zunt.Zunt"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zunt.Zunt"));
+}
+
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);

@@ -5,6 +5,11 @@
 
 namespace zunt {
 
+// The program's name on the desktop: the menu entry's id, so that the window
+// class and the application id match it and a dock groups the game's windows
+// with its launcher. Set before the application object is made.
+void SetDesktopIdentity();
+
 class GuardedApplication : public QApplication {
 public:
     using QApplication::QApplication;

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     }
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    zunt::SetDesktopIdentity();
     zunt::GuardedApplication app(argc, argv);
     int code = 0;
     try {

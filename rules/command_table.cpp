@@ -255,6 +255,10 @@ std::optional<BoxButton> ButtonForKey(int key, bool closeShown) {
     return key == KeyEnter ? BoxButton::Yes : BoxButton::No;
 }
 
+bool EndsProgram(std::string_view code) {
+    return code == code::Terminate0 || code == code::Terminate1;
+}
+
 const Bytes& BoxTextBytes(BoxText text, Language language) {
     static const ConvertedTexts texts;
     const auto i = static_cast<std::size_t>(text);

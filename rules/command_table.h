@@ -104,6 +104,10 @@ inline constexpr int KeyEsc = 27;
 // Esc is No. Other keys do nothing.
 std::optional<BoxButton> ButtonForKey(int key, bool closeShown);
 
+// The notices whose only answer ends the program ("terminate0",
+// "terminate1"): no other notice may take their place in the box.
+bool EndsProgram(std::string_view code);
+
 // Every text the box shows.
 enum class BoxText {
     MissingOptionsFile,   // "terminate0"

@@ -48,7 +48,8 @@ void OpenPage(const QString& url) {
 } // namespace
 
 AboutScreen::AboutScreen(Program& program)
-    : BorderlessForm("AboutScreen", "Form6", QSize(394, 349)), program_(program) {
+    : BorderlessForm("AboutScreen", "ZUNT – About", QSize(394, 349), Kind::Dialog),
+      program_(program) {
     background = new ui::PictureImage(this, "background", QRect(0, 0, 394, 349));
     background->copyFrame(ui::ImageList::Get("AboutBackground"), 0);
     // The border: one pixel at the top, two at the left, right and bottom.
@@ -105,6 +106,8 @@ AboutScreen::AboutScreen(Program& program)
 
     keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(700, 272));
     connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &AboutScreen::onKeyPressed);
+    keyCatcher->setAccessibleName(QStringLiteral("About ZUNT"));
+    setKeyCatcher(keyCatcher);
 
     connect(this, &BorderlessForm::activated, this, &AboutScreen::onActivated);
 }
@@ -115,6 +118,8 @@ void AboutScreen::Open(const QWidget* opener, Language openerLanguage) {
         return;
     }
     const bool bg = openerLanguage == Language::Bulgarian;
+    bulgarian_ = bg;
+    setWindowTitle(QString::fromUtf8(bg ? "ZUNT – Автор" : "ZUNT – About"));
     // The thanked name sits beyond the longer Bulgarian caption.
     thankedLabel->move(bg ? 350 : 280, thankedLabel->y());
     // Each caption ends before the control that follows it.
@@ -127,6 +132,7 @@ void AboutScreen::Open(const QWidget* opener, Language openerLanguage) {
     set(feedbackLabel, "Please give feedback at ", "Дайте мнението си на ", feedbackLink->x());
     set(thanksLabel, "Special thanks to", "Специални благодарности на", thankedLabel->x());
     placeAt(opener->x() + 120, opener->y() + 80);
+    stayAbove(opener);
     showActive();
     ShowLogo(Logo::Maker);
 }
@@ -147,6 +153,10 @@ void AboutScreen::ShowLogo(Logo logo) {
     logo_ = logo;
     logoImage->clearPicture();
     logoImage->copyFrame(ui::ImageList::Get("AboutLogos"), logo == Logo::Maker ? 0 : 1);
+    const QString owner =
+        logo == Logo::Maker ? makerLabel->text().simplified() : designerLink->text();
+    logoImage->setAccessibleName(bulgarian_ ? QString::fromUtf8("Лого на ") + owner
+                                            : QStringLiteral("Logo of ") + owner);
 }
 
 void AboutScreen::onLogoEntered() {

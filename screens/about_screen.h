@@ -61,6 +61,7 @@ private:
 
     Program& program_;
     Logo logo_ = Logo::Maker;
+    bool bulgarian_ = false; // the language of the last opening
 };
 
 } // namespace zunt

@@ -18,6 +18,7 @@
 
 #include <QHideEvent>
 #include <QMessageBox>
+#include <iterator>
 
 namespace zunt {
 
@@ -34,13 +35,14 @@ ui::EventLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, int
 }
 
 void ShowFailure(const std::string& error) {
-    QMessageBox::critical(nullptr, QStringLiteral("ZUNT"), QString::fromStdString(error));
+    QMessageBox::critical(nullptr, QString::fromUtf8("ZUNT – Error"),
+                          QString::fromStdString(error));
 }
 
 } // namespace
 
 EndScreen::EndScreen(Program& program)
-    : BorderlessForm("EndScreen", "Form4", QSize(680, 512)), program_(program) {
+    : BorderlessForm("EndScreen", "ZUNT", QSize(680, 512)), program_(program) {
     background = new ui::PictureImage(this, "background", QRect(0, 0, 680, 512));
     background->copyFrame(ui::ImageList::Get("EndBackground"), 0);
     topLine = new ui::PictureImage(this, "topLine", QRect(0, 0, 680, 1));
@@ -56,6 +58,8 @@ EndScreen::EndScreen(Program& program)
     QFont wordFont = wordLabel->font();
     wordFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     wordLabel->setFont(wordFont);
+    // Read out place by place, as on the play screen.
+    wordLabel->setSpellsWord(true);
 
     nextImage = new ui::PictureImage(this, "nextImage", QRect(257, 393, 139, 32));
     playAgainImage = new ui::PictureImage(this, "playAgainImage", QRect(257, 431, 139, 32));
@@ -70,6 +74,7 @@ EndScreen::EndScreen(Program& program)
 
     keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(700, 288));
     connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &EndScreen::onKeyPressed);
+    setKeyCatcher(keyCatcher);
     // AppendGame is called by the message box's answers only: the screen has
     // no other control that could take the focus from the key catcher.
 
@@ -124,6 +129,13 @@ EndScreen::EndScreen(Program& program)
     connect(trayIcon, &ui::TrayIcon::restoreRequested, this, &EndScreen::onRestoreRequested);
     connect(trayIcon, &ui::TrayIcon::exitRequested, this, &EndScreen::onExitClicked);
 
+    // Tab: Next, Play Again, the File and More menus with their items, the
+    // title bar.
+    QWidget* order[] = {keyCatcher,     nextImage,     playAgainImage, fileHead,      newGameItem,
+                        hangFriendItem, exitItem,      moreHead,       highScoreItem, aboutItem,
+                        trayImage,      minimiseImage, closeImage};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
     connect(this, &BorderlessForm::activated, this, &EndScreen::onActivated);
 }
 
@@ -172,9 +184,12 @@ void EndScreen::onActivated() {
     nextImage->setVisible(outcome == Outcome::Won && singlePlayer());
     gallows->clearPicture();
     gallows->setPicture(program_.play->gallowsPicture());
+    gallows->setAccessibleName(program_.play->gallowsName());
 
     const bool arrived = arrival_;
     arrival_ = false;
+    // The focus is reported on the key catcher: it reads the outcome.
+    keyCatcher->setAccessibleName(outcomeLabel->text());
     if (program_.remainingWords == 2 && singlePlayer() && outcome == Outcome::Won) {
         // The last word of the list: the game is won and this word adds no points.
         outcome = Outcome::GameWon;
@@ -199,6 +214,8 @@ void EndScreen::ShowGameWon() {
                                 : QStringLiteral("with ") + n + QStringLiteral(" guessed words"));
     completionLabel->show();
     nextImage->hide();
+    keyCatcher->setAccessibleName(outcomeLabel->text() + QLatin1Char(' ') +
+                                  completionLabel->text());
 }
 
 void EndScreen::onNextClicked() {

@@ -4,6 +4,7 @@
 #include "rules/highscore.h"
 #include "screens/message_box.h"
 #include "screens/program.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -92,14 +93,49 @@ QFont FigureFont() {
     return ui::LabelFont(RowPixelSize - 1);
 }
 
+// A row as a screen reader says it: "1. Cyd, 20 points, 1 word, coefficient
+// 20", the figures as the row shows them; a row without an entry is "empty".
+QString SpokenRow(int i, const HighScoreEntry& entry, bool bulgarian) {
+    const QString number = QStringLiteral("%1.").arg(i + 1);
+    if (entry.Name.empty() && entry.PointsText.empty())
+        return number + (bulgarian ? QString::fromUtf8(" празно") : QStringLiteral(" empty"));
+    // The counts as numbers ("01" is "1"); the coefficient as the row shows it.
+    const auto count = [](const Bytes& text) {
+        const QString t = ui::FromCp1251(text);
+        bool digits = !t.isEmpty();
+        for (QChar c : t)
+            digits = digits && c.isDigit();
+        return digits ? QString::number(t.toLongLong()) : t;
+    };
+    const QString points = count(entry.PointsText);
+    const QString words = count(entry.WordsText);
+    const bool onePoint = points == QLatin1String("1");
+    const bool oneWord = words == QLatin1String("1");
+    QStringList parts{number + QLatin1Char(' ') + ui::FromCp1251(entry.Name)};
+    if (bulgarian) {
+        parts << points + QString::fromUtf8(onePoint ? " точка" : " точки")
+              << words + QString::fromUtf8(oneWord ? " дума" : " думи");
+    } else {
+        parts << points + (onePoint ? QStringLiteral(" point") : QStringLiteral(" points"))
+              << words + (oneWord ? QStringLiteral(" word") : QStringLiteral(" words"));
+    }
+    if (!entry.PointsText.empty()) {
+        const QString shown = ui::FromCp1251(ShownCoefficient(entry.CoefficientText));
+        parts << (bulgarian ? QString::fromUtf8("коефициент ") : QStringLiteral("coefficient ")) +
+                     shown;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 void ShowFailure(QWidget* parent, const std::string& error) {
-    QMessageBox::critical(parent, QStringLiteral("ZUNT"), QString::fromStdString(error));
+    QMessageBox::critical(parent, QString::fromUtf8("ZUNT – Error"), QString::fromStdString(error));
 }
 
 } // namespace
 
 HighScoreScreen::HighScoreScreen(Program& program)
-    : BorderlessForm("HighScoreScreen", "Form5", QSize(466, 512)), program_(program) {
+    : BorderlessForm("HighScoreScreen", "ZUNT – High Score", QSize(466, 512), Kind::Dialog),
+      program_(program) {
     background = new ui::PictureImage(this, "background", QRect(0, 0, 466, 512));
     background->copyFrame(ui::ImageList::Get("ScoreBackground"), 0);
 
@@ -113,6 +149,10 @@ HighScoreScreen::HighScoreScreen(Program& program)
     pointsHeader = MakeHeader(this, "pointsHeader", {212, 56});
     wordsHeader = MakeHeader(this, "wordsHeader", {300, 56});
     coefficientHeader = MakeHeader(this, "coefficientHeader", {382, 56});
+    // A screen reader reads the table as its 15 rows, whole.
+    for (QLabel* header : {nameHeader, pointsHeader, wordsHeader, coefficientHeader})
+        ui::HideFromScreenReader(header);
+    rowsRead = new ui::ReadingList(this, "rowsRead", QRect(72, 79, 360, 25 * 15), 15, 25);
 
     for (int i = 0; i < 15; ++i) {
         auto* l = new QLabel(this);
@@ -122,6 +162,7 @@ HighScoreScreen::HighScoreScreen(Program& program)
         ui::SetInk(l);
         l->setText(QStringLiteral("%1.").arg(i + 1));
         l->adjustSize();
+        ui::HideFromScreenReader(l);
         rowNumbers[static_cast<std::size_t>(i)] = l;
     }
 
@@ -141,9 +182,13 @@ HighScoreScreen::HighScoreScreen(Program& program)
 
     keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(700, 360));
     connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &HighScoreScreen::onKeyPressed);
+    setKeyCatcher(keyCatcher);
     // The focus going to another control builds the table again; the focus
-    // taken away by a question that disables the screen does not.
-    connect(keyCatcher, &ui::KeyCatcher::focusLeft, this, [this] {
+    // taken away by a question that disables the screen does not, nor the
+    // player's Tab to the buttons (which would hide the toggle they go to).
+    connect(keyCatcher, &ui::KeyCatcher::focusLeft, this, [this](Qt::FocusReason reason) {
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            return;
         if (isEnabled() && isVisible())
             BuildTable();
     });
@@ -188,6 +233,7 @@ void HighScoreScreen::Open(const QWidget* opener, QWidget* openerCloseImage) {
     BuildTable();
     reportPending_ = damagedLines_ > 0 || !readError_.empty();
     placeAt(opener->x() + 100, opener->y());
+    stayAbove(opener);
     showActive();
     openerCloseImage->setEnabled(false);
 }
@@ -209,6 +255,11 @@ void HighScoreScreen::BuildTable() {
         l->adjustSize();
     };
     titleLabel->setText(QString::fromUtf8(bg ? "Класация" : "High Score"));
+    setWindowTitle(QString::fromUtf8(bg ? "ZUNT – Класация" : "ZUNT – High Score"));
+    keyCatcher->setAccessibleName(titleLabel->text());
+    rowsRead->setAccessibleName(titleLabel->text());
+    for (int i = 0; i < 15; ++i)
+        rowsRead->setRowText(i, SpokenRow(i, HighScoreEntry{}, bg));
     caption(nameHeader, "Name", "Име");
     caption(pointsHeader, "Points", "Точки");
     caption(wordsHeader, "Words", "Думи");
@@ -258,6 +309,9 @@ void HighScoreScreen::BuildTable() {
         row.points->setObjectName(QStringLiteral("rowPoints%1").arg(i + 1));
         row.words->setObjectName(QStringLiteral("rowWords%1").arg(i + 1));
         row.coefficient->setObjectName(QStringLiteral("rowCoefficient%1").arg(i + 1));
+        for (QLabel* l : {row.name, row.points, row.words, row.coefficient})
+            ui::HideFromScreenReader(l);
+        rowsRead->setRowText(static_cast<int>(i), SpokenRow(static_cast<int>(i), entry, bg));
         rowLabels.push_back(row);
     }
     // The online list, when it is slid in, stays over the rows.
@@ -269,6 +323,8 @@ void HighScoreScreen::ReleaseRows() {
         for (QLabel* l : {row.name, row.points, row.words, row.coefficient})
             delete l;
     rowLabels.clear();
+    for (int i = 0; i < rowsRead->rowCount(); ++i)
+        rowsRead->setRowText(i, SpokenRow(i, HighScoreEntry{}, language_ == Language::Bulgarian));
 }
 
 void HighScoreScreen::onActivated() {

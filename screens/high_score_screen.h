@@ -19,6 +19,7 @@ namespace ui {
 class PictureImage;
 class EventLabel;
 class KeyCatcher;
+class ReadingList;
 class WebView;
 } // namespace ui
 
@@ -74,6 +75,7 @@ public:
         QLabel* coefficient;
     };
     std::vector<Row> rowLabels;              // the 15 run-time rows while rowsExist()
+    ui::ReadingList* rowsRead = nullptr;     // the rows as a screen reader reads them
     ui::PictureImage* toggleImage = nullptr; // local table / online list
     ui::PictureImage* closeImage = nullptr;
     ui::PictureImage* resetImage = nullptr; // erases every entry

@@ -53,7 +53,19 @@ LetterKey::LetterKey(QWidget* bar, const LetterButton& button, QRect geometry)
     // A screen reader says "letter A" or "буква А", the lettering of the key's
     // pictures.
     const char* normal = Bars[static_cast<std::size_t>(bar_ - 1)].normal;
-    setAccessibleName(ui::ImageList::Get(normal).caption(imageIndex_));
+    caption_ = ui::ImageList::Get(normal).caption(imageIndex_);
+    setAccessibleName(caption_);
+}
+
+void LetterKey::setTried(std::optional<bool> inWord, Language language) {
+    const bool bg = language == Language::Bulgarian;
+    const char* said = !inWord   ? ""
+                       : *inWord ? (bg ? ", в думата" : ", in the word")
+                                 : (bg ? ", не е в думата" : ", not in the word");
+    const QString name = caption_ + QString::fromUtf8(said);
+    // A name set anew is announced anew: only a change is.
+    if (accessibleName() != name)
+        setAccessibleName(name);
 }
 
 void LetterKey::paintEvent(QPaintEvent*) {
@@ -125,8 +137,10 @@ void Keyboards::PaintBars() {
 }
 
 void Keyboards::ResetKeyboards(Language language) {
-    for (LetterKey* key : buttons_)
+    for (LetterKey* key : buttons_) {
         key->setEnabled(true);
+        key->setTried(std::nullopt, language);
+    }
     const bool bulgarian = language == Language::Bulgarian;
     for (int k = 1; k <= 5; ++k)
         bar(k)->setVisible(bulgarian == (k >= 3));

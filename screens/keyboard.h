@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QObject>
 #include <array>
+#include <optional>
 
 class QWidget;
 
@@ -22,6 +23,9 @@ class LetterKey : public QAbstractButton {
 public:
     LetterKey(QWidget* bar, const LetterButton& button, QRect geometry);
     std::uint8_t letter() const { return letter_; }
+    // What a screen reader says of a tried letter: whether it is in the
+    // word; no value for a letter not tried yet ("letter A").
+    void setTried(std::optional<bool> inWord, Language language);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -32,6 +36,7 @@ private:
     std::uint8_t letter_;
     int bar_;
     int imageIndex_;
+    QString caption_; // the lettering of its pictures
 };
 
 class Keyboards : public QObject {

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <iterator>
 
 namespace zunt {
 
@@ -67,7 +68,7 @@ public:
 };
 
 MainMenu::MainMenu(Program& program)
-    : BorderlessForm("MainMenu", "Form1", QSize(680, 512)), program_(program) {
+    : BorderlessForm("MainMenu", "ZUNT", QSize(680, 512)), program_(program) {
     // The settings file first: a refused second copy builds nothing.
     CreationStep();
     if (program_.refused())
@@ -169,6 +170,8 @@ MainMenu::MainMenu(Program& program)
     winId();
 
     enterImage->raise();
+    // The keyboard's place when the menu first becomes active (Tab shows it).
+    newGameImage->setFocus(Qt::OtherFocusReason);
     connect(this, &BorderlessForm::activated, this, &MainMenu::onActivated);
 }
 
@@ -226,8 +229,11 @@ void MainMenu::CreateEntryField() {
     entryField->setObjectName("entryField");
     entryField->setGeometry(264, 170, 121, 26);
     entryField->setMaxLength(40);
-    entryField->setFocusPolicy(Qt::ClickFocus);
+    // Reached by a click or by Tab; it never takes the focus by itself.
+    entryField->setFocusPolicy(Qt::StrongFocus);
     entryField->setToolTip(QString());
+    // Only what the game's files can hold is entered.
+    entryField->setValidator(new ui::Cp1251Validator(entryField));
     entryField->setFont(ui::LabelFont(15));
     ui::StyleField(entryField);
     passwordStyle_ = new PasswordStyle;
@@ -236,6 +242,13 @@ void MainMenu::CreateEntryField() {
     entryField->hide();
     connect(entryField, &QLineEdit::returnPressed, this, &MainMenu::onEnterClicked);
     enterImage->raise();
+    // Tab: New Game, then the field and its Enter image (while they are
+    // shown), then the other menu images and the title bar.
+    QWidget* order[] = {newGameImage, entryField,     enterImage, hangFriendImage,
+                        optionsImage, highScoreImage, aboutImage, exitImage,
+                        trayImage,    minimiseImage,  closeImage};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
 }
 
 void MainMenu::ScreensCreated() {
@@ -386,6 +399,8 @@ void MainMenu::onNewGameClicked() {
         entryField->setText(ui::FromCp1251(program_.session.PlayerName));
     }
     program_.entryMode = EntryMode::PlayerName;
+    entryField->setAccessibleName(language_ == Language::Bulgarian ? QString::fromUtf8("Вашето име")
+                                                                   : QStringLiteral("Your name"));
     onEnterClicked();
 }
 
@@ -398,6 +413,8 @@ void MainMenu::onHangFriendClicked() {
     if (const auto c = program_.currentPasswordChar())
         setPasswordChar(*c);
     program_.entryMode = EntryMode::SecretWord;
+    entryField->setAccessibleName(language_ == Language::Bulgarian ? QString::fromUtf8("Тайна дума")
+                                                                   : QStringLiteral("Secret word"));
     entryField->setFocus(Qt::OtherFocusReason);
 }
 

@@ -26,7 +26,8 @@ const char* const Buttons = "BoxButtons";
 } // namespace
 
 MessageBox::MessageBox(Program& program)
-    : BorderlessForm("MessageBox", "Form7", QSize(389, 259)), program_(program) {
+    : BorderlessForm("MessageBox", "ZUNT – Message", QSize(389, 259), Kind::Alert),
+      program_(program) {
     background = new ui::PictureImage(this, "background", QRect(0, 0, 389, 259));
     background->copyFrame(ui::ImageList::Get("BoxBackground"), 0);
     auto* right = new ui::PictureImage(this, "rightEdge", QRect(387, 0, 2, 259));
@@ -72,6 +73,7 @@ MessageBox::MessageBox(Program& program)
 
     keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(700, 232));
     connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &MessageBox::onKeyPressed);
+    setKeyCatcher(keyCatcher);
 
     uploadView = new ui::WebView(this, "uploadView", QRect(8, 301, 441, 220));
     connect(uploadView, &ui::WebView::documentComplete, this, &MessageBox::onUploadPageLoaded);
@@ -103,12 +105,40 @@ void MessageBox::setText(const Bytes& text) {
         font.setPixelSize(font.pixelSize() - 1);
     textLabel->setFont(font);
     textLabel->setText(shown);
+    // A screen reader reads the box by its text, also where the focus is.
+    const QString spoken = shown.simplified();
+    setAccessibleDescription(spoken);
+    keyCatcher->setAccessibleName(spoken);
 }
 
 void MessageBox::RaiseMessageBox(const Bytes& text, const std::string& code, const QWidget* raiser,
                                  int dx, int dy, std::initializer_list<QWidget*> disable,
                                  std::optional<int> raiserMark) {
+    if (isVisible() && EndsProgram(code_))
+        return; // the notice on show ends the program; nothing takes its place
+    if (isVisible() && EndsProgram(code)) {
+        // Shown once the notice on show has been answered.
+        Pending p{text, code, raiser, dx, dy, {}, raiserMark};
+        for (QWidget* w : disable) {
+            p.disable.emplace_back(w);
+            if (auto* form = qobject_cast<ui::BorderlessForm*>(w))
+                form->disableFor(this);
+            else
+                w->setEnabled(false);
+        }
+        pending_ = std::move(p);
+        return;
+    }
+    Present(text, code, raiser, dx, dy, std::vector<QWidget*>(disable), raiserMark);
+}
+
+void MessageBox::Present(const Bytes& text, const std::string& code, const QWidget* raiser, int dx,
+                         int dy, const std::vector<QWidget*>& disable,
+                         std::optional<int> raiserMark) {
     setText(text);
+    const bool bg = program_.currentLanguageOr(language_) == Language::Bulgarian;
+    setWindowTitle(bg ? QString::fromUtf8("ZUNT – Съобщение")
+                      : QString::fromUtf8("ZUNT – Message"));
     code_ = code;
     raiser_ = raiser;
     uploadStarted_ = false;
@@ -117,12 +147,31 @@ void MessageBox::RaiseMessageBox(const Bytes& text, const std::string& code, con
     placeAt(raiser->x() + dx, raiser->y() + dy);
     // A box that is up already keeps the buttons of its earlier code: it is
     // not activated again.
-    if (isVisible())
+    if (isVisible()) {
         raise();
-    else
+    } else {
+        stayAbove(raiser);
         showActive();
-    for (QWidget* w : disable)
-        w->setEnabled(false);
+    }
+    for (QWidget* w : disable) {
+        if (auto* form = qobject_cast<ui::BorderlessForm*>(w))
+            form->disableFor(this);
+        else
+            w->setEnabled(false);
+    }
+}
+
+void MessageBox::ShowNextNotice() {
+    if (!pending_ || isVisible() || program_.ending())
+        return;
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    std::vector<QWidget*> disable;
+    for (const QPointer<QWidget>& w : p.disable)
+        if (w)
+            disable.push_back(w);
+    Present(p.text, p.code, p.raiser ? p.raiser.data() : program_.mainWindow(), p.dx, p.dy, disable,
+            p.raiserMark);
 }
 
 void MessageBox::onActivated() {
@@ -133,6 +182,8 @@ void MessageBox::onActivated() {
     closeImage->clearPicture();
     if (auto l = program_.currentLanguage())
         language_ = *l;
+    setWindowTitle(language_ == Language::Bulgarian ? QString::fromUtf8("ZUNT – Съобщение")
+                                                    : QString::fromUtf8("ZUNT – Message"));
     const auto& list = ui::ImageList::Get(Buttons);
     yesImage->copyFrame(list, languageBase(0, 12));
     noImage->copyFrame(list, languageBase(3, 15));
@@ -183,6 +234,10 @@ void MessageBox::Answer(BoxButton button) {
         // Nothing that follows the end of the program may show anything.
         if (program_.ending())
             return;
+    }
+    if (pending_ && !isVisible()) {
+        ShowNextNotice();
+        return;
     }
     // The player goes on where the question was asked: a window manager may
     // leave the focus nowhere when the box goes.

@@ -6,9 +6,11 @@
 #include "rules/command_table.h"
 #include "toolkit/borderless_form.h"
 
+#include <QPointer>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 
@@ -27,7 +29,10 @@ public:
     explicit MessageBox(Program& program);
 
     // Sets the text and the code, the raiser mark when given, places the box
-    // at the raiser's left + dx and top + dy, shows it and disables the screens.
+    // at the raiser's left + dx and top + dy, shows it above the raiser and
+    // disables the screens, whose input it keeps. A notice that ends the
+    // program is never replaced: one raised while another notice is up
+    // follows it, and any other raised while it is up is dropped.
     void RaiseMessageBox(const Bytes& text, const std::string& code, const QWidget* raiser, int dx,
                          int dy, std::initializer_list<QWidget*> disable,
                          std::optional<int> raiserMark = std::nullopt);
@@ -60,6 +65,9 @@ private:
     void Answer(BoxButton button);
     void Carry(BoxAction action);
     void UploadScore();
+    void Present(const Bytes& text, const std::string& code, const QWidget* raiser, int dx, int dy,
+                 const std::vector<QWidget*>& disable, std::optional<int> raiserMark);
+    void ShowNextNotice();
 
     Program& program_;
     // The screen that raised the question; it takes the focus back when it is
@@ -70,6 +78,16 @@ private:
     MessageBoxState state_ = MessageBoxState::Asking;
     // The upload of the current question has started (cleared by every raise).
     bool uploadStarted_ = false;
+    // A notice that ends the program, raised while another was up.
+    struct Pending {
+        Bytes text;
+        std::string code;
+        QPointer<const QWidget> raiser;
+        int dx = 0, dy = 0;
+        std::vector<QPointer<QWidget>> disable;
+        std::optional<int> raiserMark;
+    };
+    std::optional<Pending> pending_;
 };
 
 } // namespace zunt

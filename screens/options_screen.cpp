@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QStringEncoder>
-#include <QValidator>
+#include <QStyle>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -50,18 +50,6 @@ protected:
     void nextCheckState() override {
         if (!isChecked())
             choose();
-    }
-};
-
-// The password field takes only characters that Windows-1251 can hold.
-class Cp1251Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        QStringEncoder encode("windows-1251", QStringConverter::Flag::Stateless);
-        const QByteArray bytes = encode(input);
-        (void)bytes;
-        return encode.hasError() ? Invalid : Acceptable;
     }
 };
 
@@ -98,7 +86,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, QPoint at, const QFont& fon
 } // namespace
 
 OptionsScreen::OptionsScreen(Program& program)
-    : BorderlessForm("OptionsScreen", "Form3", QSize(460, 256)), program_(program) {
+    : BorderlessForm("OptionsScreen", "ZUNT – Options", QSize(460, 256), Kind::Dialog),
+      program_(program) {
     background = new ui::PictureImage(this, "background", QRect(0, 0, 460, 256));
     background->copyFrame(ui::ImageList::Get("OptionsBackground"), 0);
     // The border: one pixel at the top, two at the left, right and bottom.
@@ -133,6 +122,13 @@ OptionsScreen::OptionsScreen(Program& program)
     bulgarianButton = new QRadioButton(this);
     bulgarianButton->setObjectName("bulgarianButton");
     bulgarianButton->setGeometry(42, 99, 12, 12);
+    // The circle is drawn whole: the button is at least as large as the
+    // style's circle at the screen's scale.
+    for (QRadioButton* b : {englishButton, bulgarianButton}) {
+        const int w = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b);
+        const int h = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b);
+        b->resize(std::max(12, w), std::max(12, h));
+    }
     auto* box1 = new RuleBox(this, "showRepeatsBox", QRect(186, 80, 12, 15));
     auto* box2 = new RuleBox(this, "hideRepeatsNoMistakeBox", QRect(186, 95, 12, 15));
     auto* box3 = new RuleBox(this, "hideRepeatsBox", QRect(186, 116, 12, 15));
@@ -148,7 +144,7 @@ OptionsScreen::OptionsScreen(Program& program)
     passwordCharField->setMaxLength(1);
     passwordCharField->setAlignment(Qt::AlignCenter);
     passwordCharField->setFont(ui::LabelFont(14, true));
-    passwordCharField->setValidator(new Cp1251Validator(passwordCharField));
+    passwordCharField->setValidator(new ui::Cp1251Validator(passwordCharField));
     ui::StyleField(passwordCharField);
     passwordCharField->installEventFilter(this);
 
@@ -217,17 +213,31 @@ void OptionsScreen::Open(const QWidget* opener) {
         return;
     }
     placeAt(opener->x() + 100, opener->y() + 100);
+    stayAbove(opener);
     showActive();
 }
 
 void OptionsScreen::SetCaptions(Language language) {
     const bool bg = language == Language::Bulgarian;
     titleLabel->setText(QString::fromUtf8(bg ? "Настройки" : "Options"));
+    setWindowTitle(QString::fromUtf8(bg ? "ZUNT – Настройки" : "ZUNT – Options"));
     for (const Caption& c : Captions) {
         QLabel* label = this->*c.label;
         // Kept inside the border on the right.
         SetFittedText(label, QString::fromUtf8(bg ? c.bulgarian : c.english),
                       label->property("baseFont").value<QFont>(), width() - label->x() - 6);
+    }
+    // Each control is named by the caption beside it.
+    const std::pair<QWidget*, QLabel*> named[] = {
+        {englishButton, englishLabel},      {bulgarianButton, bulgarianLabel},
+        {showRepeatsBox, showRepeatsLabel}, {hideRepeatsNoMistakeBox, hideRepeatsNoMistakeLabel},
+        {hideRepeatsBox, hideRepeatsLabel}, {passwordCharField, passwordCharLabel},
+    };
+    for (const auto& [control, label] : named) {
+        QString name = label->text();
+        if (name.endsWith(QLatin1String(" :")))
+            name.chop(2);
+        control->setAccessibleName(name);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHideEvent>
 #include <QTimer>
+#include <iterator>
 
 namespace zunt {
 
@@ -39,7 +40,7 @@ Bytes ClockText(std::int32_t n) {
 }
 
 PlayScreen::PlayScreen(Program& program)
-    : BorderlessForm("PlayScreen", "Form2", QSize(680, 512)), program_(program) {
+    : BorderlessForm("PlayScreen", "ZUNT", QSize(680, 512)), program_(program) {
     background = new ui::PictureImage(this, "background", QRect(0, 0, 680, 512));
     background->copyFrame(ui::ImageList::Get("PlayBackground"), 0);
     topLine = new ui::PictureImage(this, "topLine", QRect(0, 0, 680, 1));
@@ -71,6 +72,8 @@ PlayScreen::PlayScreen(Program& program)
 
     keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(764, 272));
     connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &PlayScreen::onKeyPressed);
+    // Typed letters reach the round whatever control has the focus.
+    setKeyCatcher(keyCatcher);
 
     titleButtons_ = new ui::TitleButtons(this, 594);
     trayImage = titleButtons_->tray;
@@ -120,11 +123,36 @@ PlayScreen::PlayScreen(Program& program)
 
     program_.round.ElapsedSeconds = 0;
     clockLabel->hide();
+    // Tab: the File menu and its items, the More menu and its, the title bar.
+    QWidget* order[] = {keyCatcher,    fileHead,  newGameItem, hangFriendItem, exitItem,  moreHead,
+                        highScoreItem, aboutItem, trayImage,   minimiseImage,  closeImage};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
     connect(this, &BorderlessForm::activated, this, &PlayScreen::onActivated);
+}
+
+void PlayScreen::NameGallows() {
+    const Language language = program_.round.Language;
+    const QString n = QString::number(program_.round.Mistakes);
+    gallows->setAccessibleName(
+        language == Language::Bulgarian
+            ? QString::fromUtf8("Бесилка: ") + n + QString::fromUtf8(" от 10 грешки")
+            : QStringLiteral("Gallows: ") + n + QStringLiteral(" of 10 mistakes"));
+}
+
+void PlayScreen::NoteTried(std::uint8_t letter) {
+    if (LetterKey* b = keyboards_->button(letter)) {
+        const Bytes& word = program_.round.SecretWord;
+        b->setTried(word.find(static_cast<char>(letter)) != Bytes::npos, program_.round.Language);
+    }
 }
 
 const QPixmap& PlayScreen::gallowsPicture() const {
     return gallows->picture();
+}
+
+QString PlayScreen::gallowsName() const {
+    return gallows->accessibleName();
 }
 
 void PlayScreen::ShowFirstWord() {
@@ -183,6 +211,9 @@ void PlayScreen::SetUpRound() {
     gallows->clearPicture();
     titleButtons_->reset(language);
     wordLabel->setText(QString());
+    keyCatcher->setAccessibleName(language == Language::Bulgarian
+                                      ? QString::fromUtf8("Напишете буква")
+                                      : QStringLiteral("Type a letter"));
 
     // No word of this game has been guessed yet: nothing of it can be in the
     // high-score file, so its append is still to come.
@@ -190,6 +221,7 @@ void PlayScreen::SetUpRound() {
         program_.gameAppended = false;
 
     StartRound(r, program_.pendingWord, language, rule(), *this);
+    NameGallows();
 }
 
 void PlayScreen::onClockTick() {
@@ -211,6 +243,7 @@ void PlayScreen::onLetterClicked(std::uint8_t letter) {
     if (r.Outcome != Outcome::None)
         return; // the round has ended; the screen is on its way out
     r.CurrentLetter = letter;
+    NoteTried(letter);
     EvaluateGuess(r, letter, rule(), program_.session, *this);
 }
 
@@ -229,6 +262,7 @@ void PlayScreen::onKeyPressed(unsigned char key) {
     // Ы and Э have no button.
     if (LetterKey* b = keyboards_->button(*letter))
         b->setEnabled(false);
+    NoteTried(*letter);
     EvaluateGuess(r, *letter, rule(), program_.session, *this);
 }
 
@@ -309,6 +343,7 @@ void PlayScreen::ShowPattern(const Bytes& text) {
 void PlayScreen::ShowGallows(int frame) {
     gallows->clearPicture();
     gallows->copyFrame(ui::ImageList::Get("Gallows"), frame);
+    NameGallows();
 }
 
 void PlayScreen::StopClock() {

@@ -51,8 +51,9 @@ public:
     // Whether the next activation sets up a round (the screen was shown for a
     // new word) rather than resuming the one on screen.
     bool roundPending() const { return roundPending_; }
-    // The gallows as the round left it.
+    // The gallows as the round left it, and its name.
     const QPixmap& gallowsPicture() const;
+    QString gallowsName() const;
     // Shown by the main menu for a game's first word: the clock starts from zero.
     void ShowFirstWord();
 
@@ -84,6 +85,10 @@ protected:
 
 private:
     void SetUpRound();
+    // The gallows named with the mistakes so far, for a screen reader.
+    void NameGallows();
+    // A tried letter's key tells a screen reader whether it is in the word.
+    void NoteTried(std::uint8_t letter);
     void onBackgroundPressed(Qt::MouseButton button, QPoint pos, QPoint global);
     EdgeLetterRule rule() const;
 

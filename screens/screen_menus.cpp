@@ -41,6 +41,9 @@ ScreenMenus::ScreenMenus(QWidget* screen, std::function<Language()> language)
 
     connect(fileHead, &ui::PictureImage::mouseDown, this, &ScreenMenus::onFileHeadPressed);
     connect(moreHead, &ui::PictureImage::mouseDown, this, &ScreenMenus::onMoreHeadPressed);
+    // A key or a screen reader presses a head as the mouse does.
+    connect(fileHead, &ui::PictureImage::triggered, this, &ScreenMenus::onFileHeadPressed);
+    connect(moreHead, &ui::PictureImage::triggered, this, &ScreenMenus::onMoreHeadPressed);
     connect(fileHead, &ui::PictureImage::mouseEnter, this, &ScreenMenus::onFileHeadEntered);
     connect(moreHead, &ui::PictureImage::mouseEnter, this, &ScreenMenus::onMoreHeadEntered);
     connect(fileHead, &ui::PictureImage::mouseLeave, this, [this] {

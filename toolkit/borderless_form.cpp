@@ -1,33 +1,116 @@
 #include "toolkit/borderless_form.h"
 
+#include "toolkit/accessibility.h"
+#include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QList>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+#include <xcb/xcb.h>
 
 namespace zunt::ui {
 
 namespace {
 // The screen whose activation was reported last and not yet ended.
 QPointer<BorderlessForm> g_activeScreen;
+// The window the program last asked the desktop to make the active one.
+QPointer<BorderlessForm> g_lastAsked;
+// The windows the last minimising of the program took down, still to come
+// back together.
+QList<QPointer<BorderlessForm>> g_minimised;
+
+Qt::WindowFlags FlagsFor(BorderlessForm::Kind kind) {
+    const Qt::WindowFlags type =
+        kind == BorderlessForm::Kind::Screen ? Qt::WindowFlags(Qt::Window) : Qt::Dialog;
+    return type | Qt::FramelessWindowHint;
+}
+
+bool OnX11() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
 } // namespace
 
-BorderlessForm::BorderlessForm(const char* name, const char* title, QSize clientSize)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+// What the X server says of the program's windows: mapped or not, as it
+// happens (the toolkit's own idea of a window's exposure can lag behind a
+// window hidden and shown again).
+class BorderlessForm::MapWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            NoteMapped(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window, true);
+            break;
+        case XCB_UNMAP_NOTIFY:
+            NoteMapped(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window, false);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void BorderlessForm::NoteMapped(WId window, bool mapped) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<BorderlessForm*>(w);
+        if (!form || form->internalWinId() != window)
+            continue;
+        form->mapped_ = mapped;
+        // The activation asked for while the window was on its way, if it is
+        // still shown and still the one the program wants. (The toolkit sends
+        // it as it takes the news of the mapping, next.)
+        if (mapped && std::exchange(form->wantActive_, false) && form->isVisible() &&
+            g_lastAsked == form)
+            form->activateWindow();
+        return;
+    }
+}
+
+BorderlessForm::BorderlessForm(const char* name, const char* title, QSize clientSize, Kind kind)
+    : QWidget(nullptr, FlagsFor(kind)), kind_(kind) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(clientSize);
-    setWindowTitle(QString::fromLatin1(title));
+    setWindowTitle(QString::fromUtf8(title));
+    InstallAccessibleFactory();
+    static MapWatch* watch = [] {
+        auto* w = new MapWatch;
+        QCoreApplication::instance()->installNativeEventFilter(w);
+        return w;
+    }();
+    (void)watch;
 }
 
 void BorderlessForm::showActive() {
-    // The window manager takes an activation request only for a mapped
-    // window: ask again once the window is exposed.
-    wantActive_ = true;
+    const bool onDesktop = isVisible() && !isMinimized() && mapped_;
+    if (isMinimized())
+        showNormal();
     show();
     raise();
-    activateWindow();
+    RequestActivation(onDesktop);
     // A window hidden while it had the focus stays the toolkit's focus window
     // until another one takes it; the window manager's focus on showing it
     // again then changes nothing there, and the window would never count as
@@ -41,8 +124,65 @@ void BorderlessForm::showActive() {
 }
 
 void BorderlessForm::bringToFront() {
+    const bool onDesktop = isVisible() && !isMinimized() && mapped_;
+    if (isMinimized())
+        showNormal();
     raise();
-    activateWindow();
+    RequestActivation(onDesktop);
+}
+
+// The window manager takes an activation request only for a mapped window.
+// The toolkit keeps a request made before and sends it once the window is
+// mapped, even when the window has been hidden again by then or another
+// window has been asked for since: a late request of a screen shown in
+// passing would take the activation from the screen the player sees. So the
+// request waits here for the window to be mapped, and is dropped when the
+// window is hidden or another window is asked for.
+void BorderlessForm::RequestActivation(bool onDesktop) {
+    g_lastAsked = this;
+    wantActive_ = false;
+    if (onDesktop || !OnX11())
+        activateWindow();
+    else
+        wantActive_ = true;
+}
+
+void BorderlessForm::stayAbove(const QWidget* opener) {
+    if (!opener)
+        return;
+    winId();
+    QWindow* parent = opener->window()->windowHandle();
+    if (windowHandle() && parent && parent != windowHandle())
+        windowHandle()->setTransientParent(parent);
+}
+
+// A dialog has no task-bar entry of its own: the desktop's skip-taskbar state
+// is set before the window is mapped (the toolkit keeps states it finds).
+void BorderlessForm::MarkSkipTaskbar() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t w = static_cast<xcb_window_t>(winId());
+    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    std::vector<xcb_atom_t> atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    for (xcb_atom_t a : atoms)
+        if (a == skip)
+            return;
+    atoms.push_back(skip);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(c);
 }
 
 void BorderlessForm::startDrag(QPoint globalPos) {
@@ -69,26 +209,106 @@ void BorderlessForm::endDrag() {
     dragging_ = false;
 }
 
+void BorderlessForm::MinimiseAll() {
+    g_minimised.clear();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<BorderlessForm*>(w); form && form->isVisible())
+            g_minimised.push_back(form);
+    for (const QPointer<BorderlessForm>& form : QList(g_minimised))
+        if (form)
+            form->showMinimized();
+}
+
+// One window of a minimised program came back: so do the others, below it.
+void BorderlessForm::RestoreOthers() {
+    const QList<QPointer<BorderlessForm>> others = std::exchange(g_minimised, {});
+    if (!others.contains(QPointer<BorderlessForm>(this)))
+        return;
+    for (const QPointer<BorderlessForm>& form : others)
+        if (form && form != this && form->isVisible() && form->isMinimized())
+            form->showNormal();
+    g_lastAsked = this;
+    raise();
+    activateWindow();
+}
+
+void BorderlessForm::disableFor(BorderlessForm* holder) {
+    // Disabling a window takes the focus from its controls.
+    if (isEnabled())
+        focusBeforeDisabled_ = focusWidget();
+    setInputHolder(holder);
+    setEnabled(false);
+}
+
+void BorderlessForm::setKeyCatcher(KeyCatcher* catcher) {
+    keyCatcher_ = catcher;
+}
+
+void BorderlessForm::keyPressEvent(QKeyEvent* e) {
+    if (keyCatcher_ && focusWidget() != keyCatcher_) {
+        keyCatcher_->takeKey(e);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 bool BorderlessForm::event(QEvent* e) {
+    if (e->type() == QEvent::Show && kind_ != Kind::Screen)
+        MarkSkipTaskbar();
+    // A click on a window that a box has disabled activates the box instead.
+    if (e->type() == QEvent::WindowActivate && isVisible() && !isEnabled() && inputHolder_ &&
+        inputHolder_->isVisible()) {
+        const bool handled = QWidget::event(e);
+        QTimer::singleShot(0, inputHolder_, [holder = inputHolder_] {
+            if (holder && holder->isVisible())
+                holder->bringToFront();
+        });
+        return handled;
+    }
     const bool handled = QWidget::event(e);
-    if (e->type() == QEvent::Expose && wantActive_ && isVisible()) {
-        wantActive_ = false;
-        raise();
-        activateWindow();
-    } else if (e->type() == QEvent::Hide) {
+    if (e->type() == QEvent::Hide) {
+        // Unmapped by the toolkit at once (a minimised window by the window
+        // manager: its unmapping is reported).
+        if (!e->spontaneous())
+            mapped_ = false;
         wantActive_ = false;
         // Shown again, the screen's next activation is a new one.
         if (g_activeScreen == this)
             g_activeScreen = nullptr;
+    } else if (e->type() == QEvent::EnabledChange && isEnabled() && focusBeforeDisabled_) {
+        QWidget* focus = std::exchange(focusBeforeDisabled_, nullptr);
+        // As when the window comes back to the front: a mark shown stays.
+        if (focus->isVisible() && focus->isEnabled() && !focusWidget())
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    } else if (e->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized())
+            RestoreOthers();
     }
     // The window manager's activation can arrive after the program has hidden
     // the window again (a screen that hands over at once); a hidden screen
     // does not set itself up.
     if (e->type() == QEvent::WindowActivate && isVisible())
         NoteActivation(this, true);
+    else if (e->type() == QEvent::WindowActivate)
+        HandActivationOn();
     else if (e->type() == QEvent::WindowDeactivate)
         NoteActivation(this, false);
     return handled;
+}
+
+// A window that is shown and hidden again at once (the main menu on the way
+// from one game to the next) can still be counted the active one after it has
+// gone: the toolkit sends the activation it was asked for once the window is
+// mapped, even when it has been hidden since, and takes that request as the
+// activation itself. The keys would then go to a window nobody sees: the
+// window the program asked for last, still shown, is made active again.
+void BorderlessForm::HandActivationOn() {
+    BorderlessForm* wanted = g_lastAsked;
+    if (wanted && wanted != this && wanted->isVisible() && !wanted->isMinimized()) {
+        wanted->raise();
+        wanted->activateWindow();
+    }
 }
 
 BorderlessForm* BorderlessForm::OwnerOf(QWidget* window) {
@@ -114,7 +334,11 @@ void BorderlessForm::NoteActivation(QWidget* window, bool active) {
         return;
     }
     // The new active window is known by now (none when another program's is).
-    if (OwnerOf(QApplication::activeWindow()) == screen)
+    BorderlessForm* now = OwnerOf(QApplication::activeWindow());
+    if (now == screen)
+        return;
+    // A disabled window that hands its activation back to this one.
+    if (now && !now->isEnabled() && now->inputHolder_ == screen && screen->isVisible())
         return;
     if (g_activeScreen == screen)
         g_activeScreen = nullptr;

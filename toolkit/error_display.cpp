@@ -8,7 +8,7 @@ namespace zunt::ui {
 void ShowError(const QString& text) {
     std::fprintf(stderr, "zunt: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
-    QMessageBox::critical(nullptr, QStringLiteral("ZUNT"), text);
+    QMessageBox::critical(nullptr, QString::fromUtf8("ZUNT – Error"), text);
 }
 
 } // namespace zunt::ui

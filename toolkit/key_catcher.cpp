@@ -1,5 +1,6 @@
 #include "toolkit/key_catcher.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/text.h"
 
 #include <QKeyEvent>
@@ -13,6 +14,7 @@ KeyCatcher::KeyCatcher(QWidget* parent, const char* name, QPoint place, QSize si
     setMaxLength(1);
     setText(QString::fromLatin1(name));
     setFocusPolicy(Qt::StrongFocus);
+    InstallAccessibleFactory();
 }
 
 void KeyCatcher::keyPressEvent(QKeyEvent* e) {
@@ -41,7 +43,7 @@ void KeyCatcher::keyPressEvent(QKeyEvent* e) {
 void KeyCatcher::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
-        emit focusLeft();
+        emit focusLeft(e->reason());
 }
 
 } // namespace zunt::ui

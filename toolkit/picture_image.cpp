@@ -1,71 +1,19 @@
 #include "toolkit/picture_image.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/text.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace zunt::ui {
 
 namespace {
-
-// Pictures as a screen reader meets them: named by their lettering or hint,
-// buttons that can be pressed when they take clicks.
-class PictureAccessible : public QAccessibleWidget {
-public:
-    explicit PictureAccessible(PictureImage* w) : QAccessibleWidget(w) {}
-    PictureImage* image() const { return static_cast<PictureImage*>(widget()); }
-    QAccessible::Role role() const override {
-        return image()->isClickable() ? QAccessible::Button : QAccessible::Graphic;
-    }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return image()->spokenName();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override {
-        return image()->isClickable() ? QStringList{pressAction()} : QStringList{};
-    }
-    void doAction(const QString& action) override {
-        if (action == pressAction() && image()->isClickable() && image()->isEnabled())
-            emit image()->clicked();
-    }
-};
-
-// A label that shows a masked word reads it out place by place.
-class SpelledWordAccessible : public QAccessibleWidget {
-public:
-    explicit SpelledWordAccessible(EventLabel* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return SpokenWord(static_cast<EventLabel*>(widget())->text());
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object) {
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    if (className == QLatin1String(PictureImage::staticMetaObject.className()))
-        return new PictureAccessible(static_cast<PictureImage*>(object));
-    // Other labels are left to the toolkit's own label interface.
-    if (className == QLatin1String(EventLabel::staticMetaObject.className()) &&
-        static_cast<EventLabel*>(object)->spellsWord())
-        return new SpelledWordAccessible(static_cast<EventLabel*>(object));
-    return nullptr;
-}
-
-void InstallAccessibleFactory() {
-    static const bool installed = [] {
-        QAccessible::installFactory(AccessibleFactory);
-        return true;
-    }();
-    (void)installed;
-}
 
 // The mouse reports shared by pictures and labels: a click is a left press
 // and a left release over the same control.
@@ -95,6 +43,7 @@ PictureImage::PictureImage(QWidget* parent, const char* name, QRect geometry) : 
     setObjectName(QString::fromLatin1(name));
     setGeometry(geometry);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setFocusPolicy(Qt::NoFocus);
     InstallAccessibleFactory();
 }
 
@@ -110,8 +59,66 @@ QString PictureImage::spokenName() const {
 }
 
 bool PictureImage::isClickable() const {
-    return isSignalConnected(QMetaMethod::fromSignal(&PictureImage::clicked)) &&
+    return (isSignalConnected(QMetaMethod::fromSignal(&PictureImage::clicked)) ||
+            isSignalConnected(QMetaMethod::fromSignal(&PictureImage::triggered))) &&
            !testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PictureImage::press() {
+    if (!isEnabled() || !isClickable())
+        return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&PictureImage::triggered)))
+        emit triggered();
+    else
+        emit clicked();
+}
+
+// A picture that acts when clicked is reached by Tab; a click never moves
+// the keyboard focus (the screen's key catcher keeps it).
+void PictureImage::connectNotify(const QMetaMethod& signal) {
+    QWidget::connectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&PictureImage::clicked) ||
+        signal == QMetaMethod::fromSignal(&PictureImage::triggered))
+        setFocusPolicy(Qt::TabFocus);
+}
+
+bool PictureImage::event(QEvent* e) {
+    // The first Tab on a screen whose focus nobody has seen yet shows where it
+    // is instead of moving it on.
+    if (e->type() == QEvent::KeyPress && hasFocus() && !focusMark_) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusMark_ = true;
+            update();
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void PictureImage::keyPressEvent(QKeyEvent* e) {
+    // Enter and Space press the button the player has moved the focus to;
+    // otherwise the key goes on to the screen, as it always did.
+    const int key = e->key();
+    if (focusMark_ && e->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (!e->isAutoRepeat())
+            press();
+        return;
+    }
+    e->ignore();
+}
+
+void PictureImage::focusInEvent(QFocusEvent* e) {
+    // Coming back with its window keeps the mark as it was.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        focusMark_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void PictureImage::focusOutEvent(QFocusEvent*) {
+    update();
 }
 
 void PictureImage::clearPicture() {
@@ -161,6 +168,29 @@ void PictureImage::paintEvent(QPaintEvent*) {
         p.drawPixmap(rect(), pic);
     else
         p.drawPixmap(0, 0, pic);
+    if (showsFocusMark())
+        DrawFocusMark(p, rect());
+}
+
+bool PictureImage::showsFocusMark() const {
+    return focusMark_ && hasFocus();
+}
+
+// The keyboard's place: a ring of short red-ink strokes just inside the
+// picture, as the pointer-over ink of the lettering.
+void DrawFocusMark(QPainter& p, QRect area) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor::fromRgb(InkHot));
+    pen.setWidthF(area.height() < 30 ? 1.3 : 1.6);
+    pen.setDashPattern({3.0, 2.0});
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const qreal inset = area.height() < 30 ? 1.5 : 2.5;
+    const QRectF ring = QRectF(area).adjusted(inset, inset, -inset, -inset);
+    p.drawRoundedRect(ring, 4, 4);
+    p.restore();
 }
 
 void PictureImage::enterEvent(QEnterEvent*) {

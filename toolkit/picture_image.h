@@ -6,9 +6,14 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QPainter;
+
 namespace zunt::ui {
 
 class ImageList;
+
+// The mark of the keyboard focus on a picture button, in the art's ink.
+void DrawFocusMark(QPainter& p, QRect area);
 
 class PictureImage : public QWidget {
     Q_OBJECT
@@ -37,6 +42,12 @@ public:
     // something listens to its clicks, a graphic otherwise.
     QString spokenName() const;
     bool isClickable() const;
+    // Pressed by a key or by a screen reader: the heads of drop-down menus,
+    // which act on a mouse press, take it through triggered(); every other
+    // button as a click.
+    void press();
+    // The player moved the keyboard focus here (Tab): the mark shows.
+    bool showsFocusMark() const;
 
     int tag = 0;
 
@@ -48,8 +59,14 @@ signals:
     void mouseUp(Qt::MouseButton button, QPoint pos, QPoint globalPos);
     void clicked();
     void doubleClicked();
+    void triggered();
 
 protected:
+    bool event(QEvent* e) override;
+    void connectNotify(const QMetaMethod& signal) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
@@ -64,6 +81,7 @@ private:
     mutable QPixmap picture_;
     bool stretched_ = true;
     bool leftPressed_ = false;
+    bool focusMark_ = false;
 };
 
 // A text label that reports the same mouse events as PictureImage.

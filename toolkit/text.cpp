@@ -77,6 +77,29 @@ void StyleField(QWidget* field) {
         edit->setFrame(true);
 }
 
+QValidator::State Cp1251Validator::validate(QString& input, int& cursor) const {
+    QString kept;
+    kept.reserve(input.size());
+    int keptBeforeCursor = 0;
+    for (qsizetype i = 0; i < input.size();) {
+        const qsizetype n = input[i].isHighSurrogate() && i + 1 < input.size() ? 2 : 1;
+        const QString c = input.mid(i, n);
+        QStringEncoder encode("windows-1251", QStringConverter::Flag::Stateless);
+        const QByteArray bytes = encode(c);
+        if (!encode.hasError() && bytes.size() == 1) {
+            kept += c;
+            if (i < cursor)
+                keptBeforeCursor += static_cast<int>(n);
+        }
+        i += n;
+    }
+    if (kept.size() != input.size()) {
+        input = kept;
+        cursor = keptBeforeCursor;
+    }
+    return Acceptable;
+}
+
 QString SpokenWord(const QString& shown) {
     bool cyrillic = false;
     for (QChar c : shown)

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QValidator>
 #include <QWidget>
 
 namespace zunt::ui {
@@ -32,6 +33,14 @@ void SetInk(QWidget* w, unsigned rgb = InkNormal);
 // blank" (a Cyrillic word: "празно"); a gap between words is "space"
 // ("интервал") and a hyphen "hyphen" ("тире").
 QString SpokenWord(const QString& shown);
+
+// Keeps a field to the characters that Windows-1251 holds: any other
+// character, typed or pasted, is not entered (the rest of a paste is).
+class Cp1251Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& cursor) const override;
+};
 
 // A one-line field on light parchment with ink letters and a thin ink frame.
 void StyleField(QWidget* field);

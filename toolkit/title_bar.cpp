@@ -44,9 +44,7 @@ void TitleButtons::reset(Language language) {
 }
 
 void MinimiseProgram() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && qobject_cast<BorderlessForm*>(w))
-            w->showMinimized();
+    BorderlessForm::MinimiseAll();
 }
 
 void HideToTray(QWidget* screen, TrayIcon* icon) {

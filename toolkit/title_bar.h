@@ -27,7 +27,8 @@ public:
     PictureImage* close = nullptr;
 };
 
-// Minimises every visible screen of the program.
+// Minimises every visible screen of the program; restoring one of them
+// brings all of them back.
 void MinimiseProgram();
 
 // Hides the screen and shows its tray icon. Without a notification area the

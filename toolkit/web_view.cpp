@@ -7,9 +7,14 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QVector>
 #include <QWidget>
 #include <QWindow>
+
+// Exported by Qt Gui (the setter behind Qt::AA_ShareOpenGLContexts).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace zunt::ui {
 
@@ -20,6 +25,24 @@ bool g_started = false;
 QVector<QPointer<WebView>>& Views() {
     static QVector<QPointer<WebView>> views;
     return views;
+}
+
+// The engine reads the format of a context shared with the program's windows
+// as its library loads, and warns when there is none; the program starts
+// without one (its first frame does not wait for OpenGL). One that is never
+// made real is enough for the engine's software drawing; the engine library
+// makes it real for OpenGL drawing.
+void ShareContextForEngine() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    qt_gl_set_global_share_context(new QOpenGLContext(QCoreApplication::instance()));
+}
+
+// The engine's start-up report of its settings and the pages' own console
+// lines are no news for a player (QT_LOGGING_RULES still shows them).
+void QuietEngineReports() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\n"
+                                                    "js=false"));
 }
 
 ZuntCreateWebBackend LoadFactory() {
@@ -88,6 +111,8 @@ void WebView::StartEngine() {
     if (g_started)
         return;
     g_started = true;
+    QuietEngineReports();
+    ShareContextForEngine();
     g_factory = LoadFactory();
     for (const QPointer<WebView>& v : Views())
         if (v && !v->pendingUrl_.isEmpty())

@@ -348,7 +348,7 @@ void RunningFigures(const std::string& zunt, const std::string& bare, const std:
             WriteOptions(dir);
             const auto tz = Clock::now();
             const pid_t z = Launch({zunt}, dir);
-            const Watch w = WatchStart(z, tz, {"Form1", "Form7"});
+            const Watch w = WatchStart(z, tz, {"ZUNT", "ZUNT – Message"});
             Stop(z);
             stable[k].push_back(w.stableMs);
             remade[k] += w.remade;

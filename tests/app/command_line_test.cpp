@@ -165,7 +165,8 @@ private slots:
         QString window;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         return !(window = Xdotool({"search", "--onlyvisible", "--name", "^ZUNT$"}))
+                         return !(window = Xdotool(
+                                      {"search", "--onlyvisible", "--name", "^ZUNT .+ Error$"}))
                                      .isEmpty();
                      },
                      15000),

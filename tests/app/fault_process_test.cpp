@@ -92,7 +92,7 @@ public:
 // with a non-zero status, having said where and why.
 void ExpectErrorAndEnd(Game& game, const fs::path& folder, const QString& reason) {
     QString dialog;
-    QTRY_VERIFY_WITH_TIMEOUT(!(dialog = FindWindow("ZUNT", game.pid())).isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(dialog = FindWindow("ZUNT .+ Error", game.pid())).isEmpty(), 15000);
     QString said;
     QTRY_VERIFY2_WITH_TIMEOUT((said += game.errors()).contains(reason), qPrintable(said), 5000);
     QVERIFY2(said.contains(QString::fromStdString(folder.string())), qPrintable(said));
@@ -169,7 +169,7 @@ private slots:
         WriteFile(options, Options("1", MarkerIdle));
         {
             Game game(disk.path(), url);
-            const QString window = WaitWindow("Form1", game.pid());
+            const QString window = WaitWindow("ZUNT", game.pid());
             QVERIFY2(!window.isEmpty(), "the main menu did not show");
             QTRY_COMPARE(ReadFile(options), Options("1", MarkerRunning));
             disk.Fill();
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(ReadFile(options), Options("1", MarkerRunning));
         disk.Free();
         Game again(disk.path(), url);
-        const QString window = WaitWindow("Form1", again.pid());
+        const QString window = WaitWindow("ZUNT", again.pid());
         QVERIFY2(!window.isEmpty(), "the next start did not run");
         ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12), 2000);
         QVERIFY(again.ended());
@@ -205,7 +205,7 @@ private slots:
             fs::last_write_time(disk.path() / name, past);
         }
         Game game(disk.path());
-        QVERIFY(!WaitWindow("Form1", game.pid()).isEmpty());
+        QVERIFY(!WaitWindow("ZUNT", game.pid()).isEmpty());
         QTRY_COMPARE(ReadFile(disk.path() / "Options.ini"), Options("1", MarkerRunning));
         for (const char* name : stale)
             QVERIFY2(!fs::exists(disk.path() / name), name);

@@ -102,6 +102,19 @@ public:
     QProcess process;
 };
 
+// Whether the program has started the web engine's helper process.
+bool EngineRuns(const QProcess& game) {
+    const QString pid = QString::number(game.processId());
+    const QList<QByteArray> children =
+        ReadFile(QString("/proc/%1/task/%1/children").arg(pid)).split(' ');
+    for (const QByteArray& child : children)
+        if (!child.trimmed().isEmpty() &&
+            ReadFile("/proc/" + QString::fromLatin1(child.trimmed()) + "/comm")
+                .startsWith("QtWebEngine"))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class StartupProcessTest : public QObject {
@@ -114,8 +127,14 @@ private slots:
         const QString options = dir.filePath("Options.ini");
         WriteFile(options, OptionsText(DefaultLines(MarkerIdle)));
 
-        Game game(dir.path(), site.url());
-        const QString window = WaitWindow("Form1");
+        // A player's session has a runtime folder of its own.
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        Game game(dir.path(), site.url(), env);
+        const QString window = WaitWindow("ZUNT");
         QVERIFY2(!window.isEmpty(), "the main menu did not show");
         QCOMPARE(Geometry(window), QRect(150, 100, 680, 512));
         QTRY_COMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
@@ -128,17 +147,24 @@ private slots:
         QCOMPARE(ReadFile(options), before);
         QVERIFY(game.process.state() == QProcess::Running);
 
+        // The account check runs in the web engine, which has started.
+        QTRY_VERIFY_WITH_TIMEOUT(EngineRuns(game.process), 30000);
+        QTest::qWait(2000);
+
         // The close image at (649, 0) of the window ends the program in order.
         ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
         QVERIFY(game.ended());
         QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerIdle)));
+        // Nothing went wrong, and the program (its engine included) said nothing.
+        const QByteArray said = game.process.readAllStandardError();
+        QVERIFY2(said.isEmpty(), said.constData());
     }
 
     void missingSettingsFileIsReportedAndNothingIsCreated() {
         QTemporaryDir dir;
         Site site(dir.path());
         Game game(dir.path(), site.url());
-        const QString box = WaitWindow("Form7");
+        const QString box = WaitWindow("ZUNT .+ Message");
         QVERIFY2(!box.isEmpty(), "no notice");
         QCOMPARE(Geometry(box), QRect(300, 250, 389, 259));
         PressKey(box, "Return");
@@ -166,7 +192,7 @@ private slots:
         const QByteArray bytes = OptionsText(lines);
         WriteFile(options, bytes);
         Game game(dir.path(), site.url());
-        const QString box = WaitWindow("Form7");
+        const QString box = WaitWindow("ZUNT .+ Message");
         QVERIFY(!box.isEmpty());
         PressKey(box, "Return");
         QVERIFY(game.ended());
@@ -180,14 +206,14 @@ private slots:
         WriteFile(options, OptionsText(DefaultLines(MarkerIdle)));
         {
             Game game(dir.path(), site.url());
-            QVERIFY(!WaitWindow("Form1").isEmpty());
+            QVERIFY(!WaitWindow("ZUNT").isEmpty());
             QTRY_COMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
             ::kill(static_cast<pid_t>(game.process.processId()), SIGKILL);
             QVERIFY(game.ended());
         }
         QCOMPARE(ReadFile(options), OptionsText(DefaultLines(MarkerRunning)));
         Game again(dir.path(), site.url());
-        const QString window = WaitWindow("Form1");
+        const QString window = WaitWindow("ZUNT");
         QVERIFY2(!window.isEmpty(), "the next start did not run");
         ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12));
         QVERIFY(again.ended());
@@ -214,9 +240,9 @@ private slots:
 
         // Offline: the account check ends with the message box's notice.
         Game game(dir.path(), "http://127.0.0.1:9", env);
-        const QString menu = WaitWindow("Form1");
+        const QString menu = WaitWindow("ZUNT");
         QVERIFY2(!menu.isEmpty(), "the main menu did not show");
-        const QString box = WaitWindow("Form7", 30000);
+        const QString box = WaitWindow("ZUNT .+ Message", 30000);
         QVERIFY2(!box.isEmpty(), "the account check's notice did not show");
         const QByteArray mapped = ReadFile(QString("/proc/%1/maps").arg(game.process.processId()));
         QVERIFY(mapped.contains("libQt6WebEngineCore"));
@@ -224,9 +250,9 @@ private slots:
             QVERIFY2(!mapped.contains(driver), driver);
 
         ClickScreen(box, Geometry(box).topLeft() + QPoint(197, 206)); // Close
-        QTRY_VERIFY(FindWindow("Form7").isEmpty());
+        QTRY_VERIFY(FindWindow("ZUNT .+ Message").isEmpty());
         ClickScreen(menu, QPoint(150 + 56 + 67, 100 + 99 + 33 * 4 + 16)); // About
-        const QString about = WaitWindow("Form6");
+        const QString about = WaitWindow("ZUNT .+ About");
         QVERIFY2(!about.isEmpty(), "the about screen did not show");
         ClickScreen(about, Geometry(about).topLeft() + QPoint(249 + 8, 127 + 6)); // designer's link
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromLocal8Bit(opened)), 15000);
@@ -276,7 +302,7 @@ private slots:
                 QProcess first;
                 first.start("sh", QStringList{"-c",
                                               "i=0; while [ $i -lt 3000 ] && ! xdotool search "
-                                              "--onlyvisible --name '^Form1$' >/dev/null; do "
+                                              "--onlyvisible --name '^ZUNT$' >/dev/null; do "
                                               "i=$((i+1)); done; exec xdotool \"$@\"",
                                               "sh"} +
                                       QStringList(storm));
@@ -284,7 +310,7 @@ private slots:
             }
             while (time.elapsed() < 10000 && (seenAt < 0 || time.elapsed() < seenAt + 1000) &&
                    game.process.state() == QProcess::Running) {
-                if (seenAt < 0 && !FindWindow("Form1").isEmpty())
+                if (seenAt < 0 && !FindWindow("ZUNT").isEmpty())
                     seenAt = time.elapsed();
                 Xdotool(storm);
             }

@@ -13,6 +13,7 @@
 #include "toolkit/tray_icon.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -410,6 +411,102 @@ private slots:
         QTRY_VERIFY(p.box->isVisible());
         QVERIFY(p.box->textLabel->text().contains("damaged"));
         QVERIFY(!p.play->isVisible());
+    }
+
+    // A notice whose Close ends the program is never lost to another: the
+    // site's notice that comes after it is dropped, and one that is up
+    // already goes first and is followed by it.
+    void noticeThatEndsTheProgramIsNeverLost_data() {
+        QTest::addColumn<std::string>("options");
+        QTest::addColumn<bool>("siteFirst"); // the site's notice came first
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("fileKept"); // the end writes nothing
+        QTest::addColumn<int>("status");    // the program's exit status
+        std::vector<std::string> eleven = {"Language :",      "1", "", "Letters :", "1",    "",
+                                           "Password Char :", "*", "", MarkerIdle,  "extra"};
+        QTest::newRow("eleven lines, then the site unreachable")
+            << Lines(eleven) << false << Unsolvable << true << 0;
+        QTest::newRow("no settings file, then the site unreachable")
+            << std::string() << false << QString::fromUtf8(ShownText("terminate0").english) << true
+            << Program::NoSettingsExitCode;
+        QTest::newRow("the site unreachable, then an unusable file")
+            << DefaultOptions() << true << Unsolvable << false << 0;
+    }
+    void noticeThatEndsTheProgramIsNeverLost() {
+        QFETCH(std::string, options);
+        QFETCH(bool, siteFirst);
+        QFETCH(QString, ending);
+        QFETCH(bool, fileKept);
+        QFETCH(int, status);
+        Harness h(options);
+        Program& p = h.create();
+        h.start();
+        const QString noNet = QString::fromUtf8(ShownText("NoNet").english);
+        if (siteFirst) {
+            QVERIFY(WaitActive(p.menu));
+            p.menu->onAccountCheckFailed(); // the web view's navigation error
+            QTRY_VERIFY(p.box->isVisible());
+            p.menu->RaiseNotice(MainNotice::SettingsUnusable);
+            QCOMPARE(p.box->textLabel->text(), noNet);
+            QVERIFY(WaitActive(p.box));
+            QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
+            QVERIFY(!h.endCode);
+        } else {
+            QTRY_VERIFY(p.box->isVisible());
+            p.menu->onAccountCheckFailed();
+        }
+        QTRY_VERIFY(p.box->isVisible());
+        QCOMPARE(p.box->textLabel->text(), ending);
+        QVERIFY(!p.menu->isEnabled());
+        QVERIFY(WaitActive(p.box));
+        QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
+        QCOMPARE(h.endCode, std::optional<int>(status));
+        if (fileKept)
+            QCOMPARE(h.read("Options.ini"),
+                     options.empty() ? std::nullopt : std::optional<std::string>(options));
+    }
+
+    // The name and the secret word take only what Windows-1251 holds: other
+    // characters, typed or pasted, are not entered, and the high-score file
+    // gets the name as it was shown.
+    void namesTakeOnlyWindows1251Characters_data() {
+        QTest::addColumn<bool>("secretWord");
+        QTest::newRow("player name") << false;
+        QTest::newRow("secret word") << true;
+    }
+    void namesTakeOnlyWindows1251Characters() {
+        QFETCH(bool, secretWord);
+        Harness h;
+        h.writeWords("Words1.zunt", {"apple", "house", "river"});
+        Program& p = h.create();
+        p.accountCheckDone = true;
+        p.session.PlayerName = OfflineUserName;
+        h.start();
+        QVERIFY(WaitActive(p.menu));
+        Click(secretWord ? p.menu->hangFriendImage : p.menu->newGameImage);
+        QLineEdit* field = p.menu->entryField;
+        QVERIFY(field->isVisible());
+        field->setFocus();
+        const QString foreign = QString::fromUtf8("Zoë😀日本");
+        TypeText(field, foreign);
+        QCOMPARE(field->text(), QString("Zo"));
+        QApplication::clipboard()->setText(QString::fromUtf8("-Ana ë😀日本 Bo"));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), QString("Zo-Ana  Bo"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(p.play->isVisible());
+        if (secretWord) {
+            QCOMPARE(p.pendingWord, Bytes("Zo-Ana  Bo"));
+            return;
+        }
+        QCOMPARE(p.session.PlayerName, Bytes("Zo-Ana  Bo"));
+        p.session.GuessedWords = 1.0f;
+        p.session.Points = 20.0f;
+        p.end->AppendGame();
+        const auto scores = h.read("Class1.zunt");
+        QVERIFY(scores);
+        const Bytes line = UnscrambleLine(scores->substr(0, scores->find('\r')));
+        QVERIFY2(line.size() > 10 && line.substr(line.size() - 10) == "Zo-Ana  Bo", line.c_str());
     }
 };
 

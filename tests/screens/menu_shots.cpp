@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
         p.accountCheckDone = true;
         p.session.PlayerName = OfflineUserName;
         Save(p.menu, out + "/menu-" + tag + ".png");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the first Tab shows the focus
+        Save(p.menu, out + "/menu-focus-" + tag + ".png");
         QTest::mouseMove(p.menu->hangFriendImage);
         Save(p.menu, out + "/menu-hover-" + tag + ".png");
         p.menu->onNewGameClicked();
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
         p.menu->onOptionsClicked();
         WaitActive(p.options);
         Save(p.options, out + "/options-" + tag + ".png");
+        p.options->saveImage->setFocus(Qt::TabFocusReason); // as Tab leaves it
+        Save(p.options, out + "/options-focus-" + tag + ".png");
         p.options->hide();
         p.menu->onAboutClicked();
         WaitActive(p.about);

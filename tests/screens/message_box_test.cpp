@@ -2,6 +2,7 @@
 // shows, Enter and Esc, and what the answers do to the other screens and files.
 #include "support/ui_harness.h"
 
+#include "screens/about_screen.h"
 #include "screens/end_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/main_menu.h"
@@ -220,7 +221,8 @@ private slots:
     }
 
     // Another window activated while the offer is up puts the box back to
-    // Asking: the next No stays on the end screen.
+    // Asking: the next No stays on the end screen. (The end screen itself,
+    // disabled by the box, hands a click on it back to the box.)
     void reactivationForgetsTheOffer() {
         Running r;
         QVERIFY(r.started);
@@ -229,7 +231,8 @@ private slots:
         QVERIFY(r.raise("terminate4", r.p().end, {r.p().end}, RaisedByEnd));
         r.key(Qt::Key_Return);
         QCOMPARE(r.box().state(), MessageBoxState::UploadOffered);
-        PlayerActivates(r.p().end);
+        r.p().about->Open(r.p().end, Language::English);
+        ZUNT_VERIFY_ACTIVE(r.p().about);
         QTRY_COMPARE(r.box().state(), MessageBoxState::Asking);
         QCOMPARE(r.box().background->tag, 0);
         PlayerActivates(&r.box());

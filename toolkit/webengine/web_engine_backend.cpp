@@ -9,6 +9,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -89,9 +91,6 @@ private:
 
 } // namespace
 
-// Exported by Qt Gui (the setter behind Qt::AA_ShareOpenGLContexts).
-void qt_gl_set_global_share_context(QOpenGLContext* context);
-
 namespace {
 
 // The settings put in the environment for the engine, taken out again once
@@ -108,9 +107,10 @@ void Set(const char* name, const QByteArray& value) {
 // software, without OpenGL: no GPU work, and none of the memory a software
 // OpenGL driver takes in the program. A developer who sets QT_QUICK_BACKEND
 // to another backend gets the engine's OpenGL drawing. The engine reads the
-// format of a context shared with the program's windows in either case; the
-// program starts without one (its first frame does not wait for OpenGL), so
-// it is made here, and made real only for OpenGL drawing.
+// format of a context shared with the program's windows in either case; it
+// is made real here only for OpenGL drawing.
+bool softwareDrawing = false;
+
 void ChooseDrawing() {
     static bool chosen = false;
     if (chosen)
@@ -123,7 +123,10 @@ void ChooseDrawing() {
         // program's use) start on demand rather than from a zygote that
         // waits from the start; the pages' own zygote and sandbox stay. The
         // pages' few scripts run without the optimising compilers' memory.
-        const QByteArray common = "--no-unsandboxed-zygote --js-flags=--lite-mode";
+        // (Lite mode leaves no compiler for WebAssembly, which is switched
+        // off with it rather than by V8 with a warning.)
+        const QByteArray common =
+            "--no-unsandboxed-zygote --js-flags=\"--lite-mode --no-expose-wasm\"";
         Set("QTWEBENGINE_CHROMIUM_FLAGS", software ? "--disable-gpu " + common : common);
     }
     if (software) {
@@ -133,19 +136,40 @@ void ChooseDrawing() {
         if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
             Set("QT_XCB_GL_INTEGRATION", "none");
     }
-    if (QOpenGLContext::globalShareContext())
-        return;
-    auto* context = new QOpenGLContext(QCoreApplication::instance());
-    if (!software)
+    // The shared context was made before this library loaded (WebView).
+    if (QOpenGLContext* context = QOpenGLContext::globalShareContext();
+        context && !software && !context->isValid())
         context->create();
-    qt_gl_set_global_share_context(context);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    softwareDrawing = software;
+}
+
+// Without OpenGL the engine reports, once, that it found no graphics backend
+// for it, and draws in software as it was asked to: no news for a player.
+// Run by the superuser, the program starts the engine without its sandbox
+// (the engine refuses the superuser otherwise), which the engine reports as
+// the user's choice: no news either.
+QtMessageHandler g_previousHandler = nullptr;
+void EngineMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (softwareDrawing && message.startsWith(QLatin1String("No suitable graphics backend found")))
+        return;
+    if (geteuid() == 0 && message == QLatin1String("Sandboxing disabled by user."))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n",
+                     qFormatLogMessage(type, context, message).toLocal8Bit().constData());
 }
 
 } // namespace
 
 extern "C" Q_DECL_EXPORT zunt::ui::WebBackend* zunt_create_web_backend(QWidget* parent) {
     ChooseDrawing();
+    static const bool filtering = [] {
+        g_previousHandler = qInstallMessageHandler(EngineMessages);
+        return true;
+    }();
+    (void)filtering;
     auto* backend = new EngineBackend(parent);
     // The first page has started the engine, which has read its settings.
     for (const QByteArray& name : std::exchange(g_engineSettings, {}))
