@@ -19,10 +19,21 @@ std::string indexPage();
 // The sign-in and create-account forms; `message` (already Windows-1251) is shown
 // above them, `name` is put back into both name fields.
 // Every form carries `csrf` in a hidden field.
+// It also leads a player who wants no account to the offline page.
 std::string loginPage(std::string_view message, std::string_view name, std::string_view csrf);
 std::string userPage(std::string_view name, std::string_view csrf);
-// The best scores with place, name, points, words and the day of the upload.
-std::string statsPage(const std::vector<StoredScore>& scores);
+// Where the sign-in page leads a player who plays without an account; the
+// game ends its account check there.
+std::string offlinePage();
+// The best scores with place, name, points, words and the day of the upload:
+// the same for every visitor.
+std::string statsList(const std::vector<StoredScore>& scores);
+// "Playing as NAME · Sign out" of a signed-in visitor, with the sign-out form
+// (it carries `csrf` and leads back to the top list): made for each request.
+std::string playingAsLine(std::string_view name, std::string_view csrf);
+// The top-list page: the visitor's line (empty for a visitor who is not
+// signed in) above the list.
+std::string statsPage(std::string_view visitorLine, std::string_view list);
 // The feedback messages, newest first, and the form to leave one; `message`
 // (already Windows-1251 markup) above the form, `name` and `text` put back into it.
 std::string bookPage(const std::vector<BookEntry>& entries, std::string_view message,

@@ -231,7 +231,10 @@ http::Response Site::handle(const http::Request& req) {
         if (!token.empty()) {
             store_.endSession(sha256(token));
         }
-        http::Response res = redirect("/app/login.php");
+        // Signed out from the top list, the browser stays on the top list.
+        bool duplicate = false;
+        const bool backToStats = lookup(*form, "back", duplicate) == "stats";
+        http::Response res = redirect(backToStats ? "/app/stats.php" : "/app/login.php");
         res.headers.emplace_back("Set-Cookie", cx.cookie(kSessionCookie, "", 0, "Lax"));
         return res;
     }
@@ -245,8 +248,8 @@ http::Response Site::handle(const http::Request& req) {
         return bookGet(cx, {}, {}, {}, 200);
     }
     if (!get) {
-        static const char* const known[] = {"/", "/site.css", "/app/user.php", "/app/stats.php",
-                                            "/designer.php"};
+        static const char* const known[] = {"/",         "/site.css",        "/app/user.php",
+                                            "/app/stats.php", "/app/offline.php", "/designer.php"};
         for (const char* k : known) {
             if (path == k) {
                 return notAllowed("GET, HEAD");
@@ -271,7 +274,16 @@ http::Response Site::handle(const http::Request& req) {
         return cx.formPage(200, userPage(*name, cx.csrf));
     }
     if (path == "/app/stats.php") {
-        return noStore(page(200, statsPage(store_.topScores(config_.topListRows))));
+        // The list is the same for every visitor; the line of a signed-in
+        // one is put above it for this request alone.
+        const std::string list = statsList(store_.topScores(config_.topListRows));
+        if (const auto name = cx.player(store_)) {
+            return cx.formPage(200, statsPage(playingAsLine(*name, cx.csrf), list));
+        }
+        return noStore(page(200, statsPage({}, list)));
+    }
+    if (path == "/app/offline.php") {
+        return page(200, offlinePage());
     }
     if (path == "/designer.php") {
         return page(200, designerPage());

@@ -233,14 +233,18 @@ TEST(SiteUserPage, NinthLineCarriesTheNameAtByte37) {
 
 TEST(SiteUserPage, PagesEscapeWhatUsersSent) {
     const std::string evil = "<script>alert('x')</script>&\"";
-    const std::string stats = zs::statsPage({zs::StoredScore{evil, 5, 1, 0}});
+    const std::string stats = zs::statsPage(zs::playingAsLine(evil, "t"),
+                                            zs::statsList({zs::StoredScore{evil, 5, 1, 0}}));
     const std::string book =
         zs::bookPage({zs::BookEntry{evil, evil + "\n</textarea>", 0}}, {}, evil, evil, "t");
     EXPECT_EQ(book.find("<script>"), std::string::npos);
     EXPECT_EQ(book.find("\"><b>"), std::string::npos);
     EXPECT_EQ(book.find("</textarea>\n</textarea>"), std::string::npos);
     EXPECT_EQ(stats.find("<script>"), std::string::npos);
-    EXPECT_NE(stats.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;&quot;"),
+    EXPECT_NE(stats.find("<td class=\"name\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;"
+                         "&quot;</td>"),
+              std::string::npos);
+    EXPECT_NE(stats.find("Playing as <b>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;&quot;"),
               std::string::npos);
     const std::string login = zs::loginPage("", "\"><b>", "tok");
     EXPECT_EQ(login.find("\"><b>"), std::string::npos);
@@ -248,7 +252,8 @@ TEST(SiteUserPage, PagesEscapeWhatUsersSent) {
 }
 
 TEST(SiteStatsPage, RowsCarryPlaceNameScoresAndDay) {
-    const std::string page = zs::statsPage({{"Ann", 90, 5, 1766275200}, {"\xC8\xE2", 80, 4, 0}});
+    const std::string page =
+        zs::statsPage({}, zs::statsList({{"Ann", 90, 5, 1766275200}, {"\xC8\xE2", 80, 4, 0}}));
     EXPECT_NE(page.find("<tr><td class=\"num\">1.</td><td class=\"name\">Ann</td>"
                         "<td class=\"num\">90</td><td class=\"num\">5</td>"
                         "<td class=\"date\">2025-12-21</td></tr>"),
@@ -257,7 +262,7 @@ TEST(SiteStatsPage, RowsCarryPlaceNameScoresAndDay) {
               std::string::npos);
     EXPECT_NE(page.find("1970-01-01"), std::string::npos);
     EXPECT_NE(page.find("<meta charset=\"windows-1251\">"), std::string::npos);
-    const std::string empty = zs::statsPage({});
+    const std::string empty = zs::statsPage({}, zs::statsList({}));
     EXPECT_EQ(empty.find("<table"), std::string::npos);
     EXPECT_NE(empty.find("No scores yet."), std::string::npos);
 }
