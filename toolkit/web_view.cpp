@@ -4,6 +4,7 @@
 #include "toolkit/web_backend.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLibrary>
@@ -16,6 +17,9 @@ namespace zunt::ui {
 namespace {
 
 ZuntCreateWebBackend g_factory = nullptr;
+ZuntKeepWebStore g_keepStore = nullptr;
+ZuntCloseWebStores g_closeStores = nullptr;
+QString g_storeFolder;
 bool g_started = false;
 QVector<QPointer<WebView>>& Views() {
     static QVector<QPointer<WebView>> views;
@@ -33,8 +37,12 @@ ZuntCreateWebBackend LoadFactory() {
             continue;
         static QLibrary lib;
         lib.setFileName(path);
-        if (auto f = reinterpret_cast<ZuntCreateWebBackend>(lib.resolve("zunt_create_web_backend")))
+        if (auto f = reinterpret_cast<ZuntCreateWebBackend>(lib.resolve("zunt_create_web_backend"))) {
+            g_keepStore = reinterpret_cast<ZuntKeepWebStore>(lib.resolve("zunt_keep_web_store"));
+            g_closeStores =
+                reinterpret_cast<ZuntCloseWebStores>(lib.resolve("zunt_close_web_stores"));
             return f;
+        }
     }
     return nullptr;
 }
@@ -76,12 +84,16 @@ WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(pa
 
 WebView::~WebView() {
     // The page goes first, out of sight, then the window that carried it.
+    releasePage();
+    delete carrier_;
+}
+
+void WebView::releasePage() {
     if (carrier_)
         carrier_->hide();
     if (backend_)
         delete backend_->widget();
     backend_.reset();
-    delete carrier_;
 }
 
 void WebView::StartEngine() {
@@ -89,6 +101,8 @@ void WebView::StartEngine() {
         return;
     g_started = true;
     g_factory = LoadFactory();
+    if (g_keepStore)
+        g_keepStore(g_storeFolder.toUtf8().constData());
     for (const QPointer<WebView>& v : Views())
         if (v && !v->pendingUrl_.isEmpty())
             v->attachEngine();
@@ -96,6 +110,20 @@ void WebView::StartEngine() {
 
 bool WebView::EngineStarted() {
     return g_started;
+}
+
+void WebView::KeepStoreIn(const QString& folder) {
+    g_storeFolder = folder.isEmpty() ? folder : QDir(folder).absolutePath();
+    if (g_keepStore)
+        g_keepStore(g_storeFolder.toUtf8().constData());
+}
+
+void WebView::CloseStore() {
+    for (const QPointer<WebView>& v : Views())
+        if (v)
+            v->releasePage();
+    if (g_closeStores)
+        g_closeStores();
 }
 
 void WebView::attachEngine() {

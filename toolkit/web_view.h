@@ -38,6 +38,13 @@ public:
     // Loads the engine for every WebView created so far and those created later.
     static void StartEngine();
     static bool EngineStarted();
+    // The folder in which the pages made from now on keep their cookies and
+    // site storage, shared by all views; one where nothing can be written
+    // keeps them in memory.
+    static void KeepStoreIn(const QString& folder);
+    // Every view lets its page go (a later navigation makes a new one) and
+    // the store is written out and closed.
+    static void CloseStore();
 
     void navigate(const QString& url);
     QString currentUrl() const;
@@ -63,6 +70,7 @@ protected:
 
 private:
     void attachEngine();
+    void releasePage();
     // Places, shows or hides the carrier after its screen or the area changed.
     void follow();
     QWidget* area_;

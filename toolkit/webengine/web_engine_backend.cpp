@@ -2,16 +2,119 @@
 #include "toolkit/web_backend.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThread>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <list>
 #include <utility>
 
 namespace {
+
+// The pages' store of cookies and site storage: one profile for a folder,
+// shared by every page made while that folder is wanted. A folder where
+// nothing can be written gives a store in memory, as does no folder.
+struct Store {
+    QString folder; // as wanted; empty for memory only
+    bool onDisk = false;
+    QWebEngineProfile* profile = nullptr;
+    int pages = 0;
+};
+std::list<Store> g_stores;
+QString g_wantedFolder;
+
+// The folder exists, is the player's own and takes a file.
+bool Writable(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile probe(folder + QStringLiteral("/.written"));
+    const bool ok = probe.open(QIODevice::WriteOnly) && probe.write("1", 1) == 1 && probe.flush();
+    probe.close();
+    probe.remove();
+    return ok;
+}
+
+// An environment variable set for the time of a scope, and put back after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnvironment() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+QWebEngineProfile* OpenProfile(const QString& folder, bool onDisk) {
+    if (!onDisk)
+        return new QWebEngineProfile(); // off the record: in memory only
+    // A named profile writes its first settings where the data of the user
+    // lives before it is told its folder: that place is the folder too.
+    ScopedEnvironment dataHome("XDG_DATA_HOME", folder);
+    auto* profile = new QWebEngineProfile(QStringLiteral("WebStore"));
+    profile->setPersistentStoragePath(folder);
+    profile->setCachePath(folder);
+    // Pages are fetched anew at every start; cookies and site storage stay.
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    return profile;
+}
+
+Store& WantedStore() {
+    for (Store& s : g_stores)
+        if (s.folder == g_wantedFolder)
+            return s;
+    Store s;
+    s.folder = g_wantedFolder;
+    s.onDisk = !s.folder.isEmpty() && Writable(s.folder);
+    s.profile = OpenProfile(s.folder, s.onDisk);
+    g_stores.push_back(s);
+    return g_stores.back();
+}
+
+// Whether this process holds a file under the folder open.
+bool HoldsFileIn(const QString& folder) {
+    const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(prefix))
+            return true;
+    return false;
+}
+
+// The engine writes a store out when its profile goes, on threads of its
+// own, some of it through the program's event loop: the store is written
+// once none of its files is open any more.
+void CloseStore(Store& s) {
+    delete s.profile;
+    s.profile = nullptr;
+    if (!s.onDisk)
+        return;
+    QElapsedTimer time;
+    time.start();
+    while (HoldsFileIn(s.folder) && time.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(2);
+    }
+}
 
 // Re-requests the page from inside it (same origin, same cookies) and hands
 // back the raw bytes as hexadecimal text. The charset x-user-defined keeps
@@ -37,9 +140,12 @@ const char* const FetchBytesScript = R"JS(
 
 class EngineBackend final : public zunt::ui::WebBackend {
 public:
-    explicit EngineBackend(QWidget* parent) : view_(new QWebEngineView(parent)) {
+    explicit EngineBackend(QWidget* parent)
+        : store_(&WantedStore()), view_(new QWebEngineView(parent)) {
+        ++store_->pages;
         view_->setObjectName(QStringLiteral("WebEngineView"));
-        QWebEnginePage* page = view_->page();
+        QWebEnginePage* page = new QWebEnginePage(store_->profile, view_);
+        view_->setPage(page);
         // A page that nobody sees sleeps: once its loads have ended it is
         // frozen (no timers, no scripts), then discarded (its renderer let
         // go). A page that is shown again wakes by itself.
@@ -67,7 +173,8 @@ public:
                              }
                          });
     }
-    ~EngineBackend() override = default;
+    // The view and its page are gone by now (WebView deletes them first).
+    ~EngineBackend() override { --store_->pages; }
 
     QWidget* widget() override { return view_; }
     void navigate(const QString& url) override { view_->load(QUrl(url)); }
@@ -84,6 +191,7 @@ public:
     }
 
 private:
+    Store* store_;
     QWebEngineView* view_;
 };
 
@@ -143,6 +251,21 @@ void ChooseDrawing() {
 }
 
 } // namespace
+
+extern "C" Q_DECL_EXPORT void zunt_keep_web_store(const char* folder) {
+    g_wantedFolder = QString::fromUtf8(folder);
+}
+
+extern "C" Q_DECL_EXPORT void zunt_close_web_stores() {
+    for (auto it = g_stores.begin(); it != g_stores.end();) {
+        if (it->pages > 0) {
+            ++it;
+            continue;
+        }
+        CloseStore(*it);
+        it = g_stores.erase(it);
+    }
+}
 
 extern "C" Q_DECL_EXPORT zunt::ui::WebBackend* zunt_create_web_backend(QWidget* parent) {
     ChooseDrawing();
