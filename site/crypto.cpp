@@ -130,6 +130,23 @@ std::string randomToken() {
     return toHex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
+std::string hmacSha256(std::string_view key, std::string_view data) {
+    unsigned char out[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()),
+                                key.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(data.data()),
+                                  data.size());
+    crypto_auth_hmacsha256_final(&state, out);
+    return std::string(reinterpret_cast<const char*>(out), sizeof out);
+}
+
+std::string randomBytes(std::size_t count) {
+    std::string out(count, '\0');
+    randombytes_buf(out.data(), out.size());
+    return out;
+}
+
 std::string sha256(std::string_view data) {
     unsigned char out[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(out, reinterpret_cast<const unsigned char*>(data.data()), data.size());

@@ -25,6 +25,12 @@ bool needsRehash(std::string_view stored);
 // 32 lower-case hexadecimal digits from 16 random bytes.
 std::string randomToken();
 
+// The 32-byte HMAC-SHA-256 of `data` under `key`, raw.
+std::string hmacSha256(std::string_view key, std::string_view data);
+
+// `count` random bytes, raw.
+std::string randomBytes(std::size_t count);
+
 // The 32-byte SHA-256 of `data`, raw.
 std::string sha256(std::string_view data);
 

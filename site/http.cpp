@@ -164,11 +164,68 @@ std::string decodePath(std::string_view target) {
     return out;
 }
 
+namespace {
+
+// Lower-case ASCII, blanks and tabs at either end dropped.
+std::string token(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    std::string out(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+    for (char& ch : out) {
+        if (ch >= 'A' && ch <= 'Z') {
+            ch = static_cast<char>(ch + 32);
+        }
+    }
+    return out;
+}
+
+// The status that refuses a request header whose framing is not plain: 0 when
+// it is. Exactly one Host; a Transfer-Encoding only as a lone "chunked" and
+// never beside a Content-Length, so that no two readers of the same bytes can
+// see different requests in them.
+template <class Header> int framingFault(const Header& h) {
+    if (h.count(bhttp::field::host) != 1) {
+        return 400;
+    }
+    std::vector<std::string> codings;
+    for (auto it = h.find(bhttp::field::transfer_encoding);
+         it != h.end() && it->name() == bhttp::field::transfer_encoding; ++it) {
+        const std::string_view value(it->value().data(), it->value().size());
+        for (std::size_t pos = 0; pos <= value.size();) {
+            std::size_t end = value.find(',', pos);
+            if (end == std::string_view::npos) {
+                end = value.size();
+            }
+            codings.push_back(token(value.substr(pos, end - pos)));
+            pos = end + 1;
+        }
+    }
+    if (codings.empty()) {
+        return 0;
+    }
+    if (h.count(bhttp::field::content_length) != 0) {
+        return 400;
+    }
+    if (codings.size() == 1 && codings.front() == "chunked") {
+        return 0;
+    }
+    // A coding this server does not know before a final chunked; without a
+    // final chunked the length of the body cannot be told at all.
+    return codings.back() == "chunked" ? 501 : 400;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+} // namespace
+
 struct Server::Impl {
-    Impl(Handler h, Limits l, Logger lg, Offload o)
-        : handler(std::move(h)), limits(l), logger(std::move(lg)), offload(std::move(o)),
-          contexts(makeContexts(l.ioThreads)), ioc(*contexts.front()), acceptor(ioc),
-          signals(ioc, SIGINT, SIGTERM), pool(l.workers, l.queue) {}
+    Impl(Handler h, Limits l, Logger lg, Router r, Fields common)
+        : handler(std::move(h)), limits(l), logger(std::move(lg)), router(std::move(r)),
+          commonHeaders(std::move(common)), contexts(makeContexts(l.ioThreads)),
+          ioc(*contexts.front()), acceptor(ioc), signals(ioc, SIGINT, SIGTERM),
+          pool(l.workers, l.queue), hashPool(l.hashWorkers, l.hashQueue) {}
 
     // One event loop per I/O thread: a connection lives on one of them from its
     // accept to its end, so reading, answering and writing never change threads.
@@ -186,13 +243,15 @@ struct Server::Impl {
     Handler handler;
     Limits limits;
     Logger logger;
-    Offload offload;
+    Router router;
+    Fields commonHeaders;
     std::vector<std::unique_ptr<asio::io_context>> contexts;
     asio::io_context& ioc; // the one that accepts
     std::size_t nextContext = 0;
     tcp::acceptor acceptor;
     asio::signal_set signals;
-    WorkerPool pool;
+    WorkerPool pool;     // the store lane
+    WorkerPool hashPool; // the hashing lane
     std::atomic<std::size_t> connections{0};
     std::atomic<bool> stopped{false};
 };
@@ -221,15 +280,20 @@ private:
         parser_->header_limit(static_cast<std::uint32_t>(server_.limits.headerBytes));
         parser_->body_limit(server_.limits.bodyBytes);
         stream_.expires_after(server_.limits.readTimeout);
-        bhttp::async_read(
+        bhttp::async_read_header(
             stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
-    void onRead(beast::error_code ec) {
-        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
-            ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
-            ec == asio::error::eof) {
+    // Whether the connection simply ended: nothing to answer.
+    static bool ended(beast::error_code ec) {
+        return ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
+               ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+               ec == asio::error::eof;
+    }
+
+    void onHeader(beast::error_code ec) {
+        if (ended(ec)) {
             close();
             return;
         }
@@ -245,26 +309,42 @@ private:
             refuse(400);
             return;
         }
-        auto message = parser_->release();
-        if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) >
+        const auto& header = parser_->get();
+        if (static_cast<std::size_t>(std::distance(header.begin(), header.end())) >
             server_.limits.headerFields) {
             refuse(431);
             return;
         }
-        auto request = std::make_shared<Request>();
-        request->method = std::string(message.method_string());
-        request->target = std::string(message.target());
-        request->path = decodePath(request->target);
-        request->peer = peer_;
-        for (const auto& field : message) {
-            request->headers.emplace_back(std::string(field.name_string()),
-                                          std::string(field.value()));
+        if (const int fault = framingFault(header); fault != 0) {
+            refuse(fault);
+            return;
         }
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ended(ec)) {
+            close();
+            return;
+        }
+        if (ec == bhttp::error::body_limit) {
+            refuse(413);
+            return;
+        }
+        if (ec) {
+            refuse(400);
+            return;
+        }
+        auto message = parser_->release();
+        auto request = std::make_shared<Request>(requestOf(message));
         request->body = std::move(message.body());
         const bool keepAlive = message.keep_alive();
         const unsigned version = message.version();
         const bool head = request->method == "HEAD";
-        if (server_.offload && !server_.offload(*request)) {
+        const Lane lane = server_.router ? server_.router(*request) : Lane::Store;
+        if (lane == Lane::Inline) {
             // Quick requests are answered here on the I/O thread: no hand-over
             // to another thread and back.
             Response response = answer(*request);
@@ -274,20 +354,48 @@ private:
         // No read runs while the worker has the request: the timer must not end
         // a connection whose answer is still being made.
         stream_.expires_never();
+        const auto queuedAt = SteadyClock::now();
+        WorkerPool& pool = lane == Lane::Hash ? server_.hashPool : server_.pool;
         const bool queued =
-            server_.pool.submit([self = shared_from_this(), request, keepAlive, version, head] {
-                Response response = self->answer(*request);
+            pool.submit([self = shared_from_this(), request, keepAlive, version, head, queuedAt] {
+                // A request that waited too long is not started: its client has
+                // most likely given up, and the ones behind it should not wait more.
+                Response response = SteadyClock::now() - queuedAt > self->server_.limits.queueWait
+                                        ? self->own(*request, 503)
+                                        : self->answer(*request);
                 asio::post(self->stream_.get_executor(), [self, response = std::move(response),
                                                           keepAlive, version, head]() mutable {
                     self->write(std::move(response), keepAlive, version, head);
                 });
             });
         if (!queued) {
-            write(
-                Response{
-                    503, "text/html; charset=windows-1251", {{"Retry-After", "1"}}, plainPage(503)},
-                false, version, false);
+            write(own(*request, 503), false, version, false);
         }
+    }
+
+    template <class Header> Request requestOf(const Header& message) const {
+        Request request;
+        request.method = std::string(message.method_string());
+        request.target = std::string(message.target());
+        request.path = decodePath(request.target);
+        request.peer = peer_;
+        for (const auto& field : message) {
+            request.headers.emplace_back(std::string(field.name_string()),
+                                         std::string(field.value()));
+        }
+        return request;
+    }
+
+    // An answer of the server's own, logged like the handler's.
+    Response own(const Request& request, int status) {
+        Response response{status, "text/html; charset=windows-1251", {}, plainPage(status)};
+        if (status == 503) {
+            response.headers.emplace_back("Retry-After", "2");
+        }
+        if (server_.logger) {
+            server_.logger(request, response);
+        }
+        return response;
     }
 
     Response answer(const Request& request) {
@@ -312,6 +420,11 @@ private:
         for (auto& [k, v] : response.headers) {
             res->insert(k, v);
         }
+        for (const auto& [k, v] : server_.commonHeaders) {
+            if (res->find(k) == res->end()) {
+                res->insert(k, v);
+            }
+        }
         const std::size_t length = response.body.size();
         if (!head) {
             res->body() = std::move(response.body);
@@ -331,8 +444,12 @@ private:
 
     // An answer for a request that cannot be read, then the end of the connection.
     void refuse(int status) {
-        write(Response{status, "text/html; charset=windows-1251", {}, plainPage(status)}, false, 11,
-              false);
+        Request request;
+        request.peer = peer_;
+        if (parser_ && parser_->is_header_done()) {
+            request = requestOf(parser_->get());
+        }
+        write(own(request, status), false, 11, false);
     }
 
     void close() {
@@ -371,13 +488,14 @@ void Server::Impl::accept() {
     });
 }
 
-Server::Server(Handler handler, Limits limits, Logger logger, Offload offload)
-    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(logger),
-                                   std::move(offload))) {}
+Server::Server(Handler handler, Limits limits, Logger logger, Router router, Fields commonHeaders)
+    : impl_(std::make_unique<Impl>(std::move(handler), limits, std::move(logger), std::move(router),
+                                   std::move(commonHeaders))) {}
 
 Server::~Server() {
     stop();
     impl_->pool.shutdown();
+    impl_->hashPool.shutdown();
 }
 
 int Server::listen(const std::string& address, int port) {
@@ -431,6 +549,7 @@ void Server::run(bool stopOnSignals) {
     }
     // Requests already with a worker are finished before the store closes.
     impl_->pool.shutdown();
+    impl_->hashPool.shutdown();
 }
 
 void Server::stop() {

@@ -1,10 +1,13 @@
 #pragma once
 // The site's HTTP/1.1 server (Boost.Beast over Asio). A fixed set of I/O threads
 // reads and writes every connection without blocking, so a slow or idle client
-// costs a socket and a timer, never a thread. Whole requests are answered on the
-// I/O thread that read them, except those the offload test picks (slow work
-// such as password hashing): these go to a bounded pool of workers, so that
-// they never hold up the I/O threads.
+// costs a socket and a timer, never a thread. The router sends each whole
+// request down one of three lanes: answered at once on the I/O thread that read
+// it (work that never waits), or handed to one of two bounded pools of workers,
+// one for requests that wait on the database and one for password hashing, so
+// that neither holds up the I/O threads nor the other. A pool whose queue is
+// full, or that cannot start a request in time, answers 503 with Retry-After.
+// The framing is strict: one Host, no Transfer-Encoding but a lone "chunked".
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -40,10 +43,16 @@ struct Response {
 
 using Handler = std::function<Response(const Request&)>;
 
+enum class Lane { Inline, Store, Hash };
+
 struct Limits {
     int ioThreads = 2;
-    int workers = 8;                   // threads that run the handler
-    std::size_t queue = 4096;          // requests waiting for a worker; beyond, 503
+    int workers = 8;            // threads of the store lane
+    std::size_t queue = 4096;   // requests waiting for one of them; beyond, 503
+    int hashWorkers = 2;        // threads of the hashing lane
+    std::size_t hashQueue = 64; // requests waiting for one of them; beyond, 503
+    // A request that waited this long for a worker is answered 503 instead.
+    std::chrono::milliseconds queueWait{5000};
     std::size_t maxConnections = 8192; // further connections are closed at once
     int backlog = 4096;
     std::size_t headerBytes = 16 * 1024; // request line and header lines together
@@ -55,15 +64,19 @@ struct Limits {
     std::chrono::milliseconds writeTimeout{5000};
 };
 
-// Called once per answered request, from the thread that answered it.
+// Called once per answer, from the thread that answered: also for requests the
+// server refused itself (then the request holds what could be read of it).
 using Logger = std::function<void(const Request&, const Response&)>;
-// True for a request that should go to the worker pool.
-using Offload = std::function<bool(const Request&)>;
+// The lane of a request.
+using Router = std::function<Lane(const Request&)>;
 
 class Server {
 public:
-    // Without an offload test every request goes to the worker pool.
-    Server(Handler handler, Limits limits, Logger logger = {}, Offload offload = {});
+    // Without a router every request goes to the store lane. `commonHeaders`
+    // go with every answer that does not set them itself, the server's own
+    // refusals included.
+    Server(Handler handler, Limits limits, Logger logger = {}, Router router = {},
+           Fields commonHeaders = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

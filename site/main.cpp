@@ -29,8 +29,10 @@ constexpr const char* kUsage =
     "\n"
     "  --db DB                 an SQLite file (default: zunt-site.sqlite here) or a\n"
     "                          PostgreSQL URI, postgresql://USER@HOST:PORT/NAME\n"
-    "  --upload-key-file FILE  file holding the score upload key; without it the\n"
-    "                          key comes from ZUNT_UPLOAD_KEY or the build default\n"
+    "  --upload-key-file FILE  file holding the score upload key (needed, but for\n"
+    "                          --development)\n"
+    "  --development           a run on a developer's machine: without a key file\n"
+    "                          the key comes from ZUNT_UPLOAD_KEY or the build default\n"
     "  --behind-proxy          take the client address from X-Real-IP and the\n"
     "                          scheme from X-Forwarded-Proto (only behind nginx)\n"
     "  --workers N             I/O threads, and as many for uploads and posted\n"
@@ -38,6 +40,12 @@ constexpr const char* kUsage =
     "                          hold one database connection\n"
     "  --max-connections N     open connections at most (default 8192); more\n"
     "                          are closed as soon as they are accepted\n"
+    "  --hash-workers N        threads for password hashing (default 2 to 4 by the\n"
+    "                          cores); 64 more requests wait, then 503\n"
+    "  --db-connect-timeout S  seconds to connect to the database (default 3)\n"
+    "  --db-statement-timeout S  seconds for one statement (default 3)\n"
+    "  --db-lock-timeout S     seconds to wait for a lock (default 2); past any of\n"
+    "                          them the request is answered 503 with Retry-After\n"
     "  --quiet                 no request log on stderr\n"
     "  --dump-scores           print every stored score as points<TAB>words<TAB>name\n"
     "  --check                 check the database; prints \"ok\" or the problems\n"
@@ -51,7 +59,10 @@ struct Options {
     bool check = false;
     bool behindProxy = false;
     bool quiet = false;
+    bool development = false;
     int workers = 0;
+    int hashWorkers = 0;
+    zunt::site::StoreTimeouts timeouts;
     long maxConnections = 0;
     std::string address;
     std::string port;
@@ -71,8 +82,10 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// The upload key: the key file when one is named, else the environment, else the
-// build's default. std::nullopt (with a message) when the named file is unusable.
+// The upload key: the key file when one is named; in a development run without
+// one, the environment, else the build's default. std::nullopt (with a
+// message) when the named file is unusable or none is named outside a
+// development run: the key compiled into every game is no secret.
 std::optional<std::string> uploadKey(const Options& options) {
     if (options.keyFile) {
         std::ifstream in(*options.keyFile, std::ios::binary);
@@ -89,6 +102,11 @@ std::optional<std::string> uploadKey(const Options& options) {
         }
         return key;
     }
+    if (!options.development) {
+        std::cerr << "zunt-site: --upload-key-file is needed (or --development on a "
+                     "developer's machine)\n";
+        return std::nullopt;
+    }
     if (const char* env = std::getenv("ZUNT_UPLOAD_KEY"); env && *env) {
         return std::string(env);
     }
@@ -97,7 +115,8 @@ std::optional<std::string> uploadKey(const Options& options) {
 
 int dumpScores(const Options& options) {
     // A mistyped file name is reported, not answered with a new empty database.
-    const auto store = zunt::site::openStore(options.db, 1, zunt::site::OpenMode::ExistingOnly);
+    const auto store =
+        zunt::site::openStore(options.db, 1, zunt::site::OpenMode::ExistingOnly, options.timeouts);
     for (const auto& s : store->allScores()) {
         std::string line = std::to_string(s.points) + "\t" + std::to_string(s.words) + "\t";
         line += s.name;
@@ -129,11 +148,17 @@ int serve(const Options& options) {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     limits.ioThreads = options.workers > 0 ? options.workers : std::clamp(cores, 2, 16);
     limits.workers = limits.ioThreads;
+    // Each Argon2id hash holds 64 MiB and a core: a few at once, never all cores.
+    limits.hashWorkers =
+        options.hashWorkers > 0 ? options.hashWorkers : std::clamp(cores / 4, 2, 4);
+    limits.queueWait = options.timeouts.statement + options.timeouts.lock;
     if (options.maxConnections > 0) {
         limits.maxConnections = static_cast<std::size_t>(options.maxConnections);
     }
     // Every thread that answers requests may hold one connection.
-    const auto store = zunt::site::openStore(options.db, limits.ioThreads + limits.workers);
+    const auto store =
+        zunt::site::openStore(options.db, limits.ioThreads + limits.workers + limits.hashWorkers,
+                              zunt::site::OpenMode::CreateIfMissing, options.timeouts);
     zunt::site::SiteConfig config;
     config.uploadKey = *key;
     config.behindProxy = options.behindProxy;
@@ -142,15 +167,18 @@ int serve(const Options& options) {
     std::mutex logMutex;
     zunt::site::http::Logger logger;
     if (!options.quiet) {
-        logger = [&logMutex](const zunt::site::http::Request& req,
-                             const zunt::site::http::Response& res) {
-            const std::string line = zunt::site::logLine(req.method, req.path, res.status);
+        logger = [&logMutex, &site](const zunt::site::http::Request& req,
+                                    const zunt::site::http::Response& res) {
+            const std::string line =
+                zunt::site::logLine(site.clientAddress(req), req.method, req.path, res.status);
             std::lock_guard lock(logMutex);
             std::fwrite(line.data(), 1, line.size(), stderr);
         };
     }
     zunt::site::http::Server server(
-        [&site](const zunt::site::http::Request& req) { return site.handle(req); }, limits, logger);
+        [&site](const zunt::site::http::Request& req) { return site.handle(req); }, limits, logger,
+        [&site](const zunt::site::http::Request& req) { return site.lane(req); },
+        zunt::site::Site::commonHeaders());
     int boundPort = 0;
     try {
         boundPort = server.listen(options.address, static_cast<int>(port));
@@ -206,6 +234,25 @@ int main(int argc, char** argv) {
             options.behindProxy = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--development") {
+            options.development = true;
+        } else if (arg == "--db-connect-timeout" || arg == "--db-statement-timeout" ||
+                   arg == "--db-lock-timeout") {
+            const auto v = value();
+            const double seconds = v ? std::atof(v->c_str()) : 0;
+            if (seconds < 0.1 || seconds > 600) {
+                return usageError(arg + " needs a number of seconds from 0.1 to 600");
+            }
+            const std::chrono::milliseconds ms(static_cast<long long>(seconds * 1000));
+            (arg == "--db-connect-timeout"     ? options.timeouts.connect
+             : arg == "--db-statement-timeout" ? options.timeouts.statement
+                                               : options.timeouts.lock) = ms;
+        } else if (arg == "--hash-workers") {
+            const auto v = value();
+            options.hashWorkers = v ? std::atoi(v->c_str()) : 0;
+            if (options.hashWorkers < 1 || options.hashWorkers > 64) {
+                return usageError("--hash-workers needs a number from 1 to 64");
+            }
         } else if (arg == "--max-connections") {
             const auto v = value();
             options.maxConnections = v ? std::atol(v->c_str()) : 0;

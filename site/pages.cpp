@@ -143,21 +143,25 @@ std::string playingAsLine(std::string_view name, std::string_view csrf) {
     const std::string shown = "<b>" + htmlEscape(name) + "</b>";
     return "<form class=\"playing\" method=\"post\" action=\"/app/logout.php\">\n" +
            csrfField(csrf) + "<input type=\"hidden\" name=\"back\" value=\"stats\">\n" +
-           cp1251("<span>Playing as ") + shown + cp1251(" · <button type=\"submit\">Sign out</button></span>") +
+           cp1251("<span>Playing as ") + shown +
+           cp1251(" · <button type=\"submit\">Sign out</button></span>") +
            cp1251(" <span lang=\"bg\">Играете като ") + shown +
            cp1251(" · <button type=\"submit\">Изход</button></span>\n</form>\n");
 }
 
-std::string statsPage(std::string_view visitorLine, std::string_view list) {
-    std::string out = head("ZUNT - top list", "stats");
-    out += visitorLine;
-    out += "<h1>" + both("Top list", "Класация") + "</h1>\n";
-    out += list;
-    return out + "</main>\n</body>\n</html>\n";
-}
-
-std::string statsList(const std::vector<StoredScore>& scores) {
-    std::string out;
+std::string statsPage(const std::vector<StoredScore>& scores, bool verified) {
+    std::string out = head(verified ? "ZUNT - top list" : "ZUNT - unverified scores", "stats");
+    if (verified) {
+        out += "<h1>" + both("Top list", "Класация") + "</h1>\n";
+    } else {
+        out += "<h1>" + both("Unverified scores", "Непотвърдени резултати") + "</h1>\n";
+        out += "<p class=\"lead\">" +
+               both("Sent without signing in, so anyone may have sent them. They do not enter "
+                    "the top list.",
+                    "Изпратени без вход, така че може да ги е изпратил всеки. Те не влизат в "
+                    "класацията.") +
+               "</p>\n";
+    }
     if (scores.empty()) {
         out += "<p class=\"lead\">" + both("No scores yet.", "Още няма резултати.") + "</p>\n";
     } else {
@@ -175,7 +179,11 @@ std::string statsList(const std::vector<StoredScore>& scores) {
         }
         out += "</tbody>\n</table>\n";
     }
-    return out;
+    out += verified ? "<p class=\"foot\"><a href=\"/app/unverified.php\">" +
+                          both("Unverified scores", "Непотвърдени резултати") + "</a></p>\n"
+                    : "<p class=\"foot\"><a href=\"/app/stats.php\">" +
+                          both("Top list", "Класация") + "</a></p>\n";
+    return out + "</main>\n</body>\n</html>\n";
 }
 
 std::string bookPage(const std::vector<BookEntry>& entries, std::string_view message,
@@ -275,6 +283,10 @@ std::string errorPage(int status) {
     case 413:
         en = "The request is too large.";
         bg = "Заявката е твърде голяма.";
+        break;
+    case 429:
+        en = "Too many scores from this name. Please wait a minute.";
+        bg = "Твърде много резултати от това име. Изчакайте минута.";
         break;
     case 500:
     case 503:

@@ -15,6 +15,10 @@ inline constexpr std::string_view kWelcomePrefix = "<p class=\"hello\">Welcome b
 static_assert(kWelcomePrefix.size() == 37);
 inline constexpr int kWelcomeLine = 9;
 
+// The last of the eight lines every page begins with: what is put in per
+// visitor on a kept page goes right after it.
+inline constexpr std::string_view kSheetStart = "<main class=\"sheet\">\n";
+
 std::string indexPage();
 // The sign-in and create-account forms; `message` (already Windows-1251) is shown
 // above them, `name` is put back into both name fields.
@@ -26,14 +30,13 @@ std::string userPage(std::string_view name, std::string_view csrf);
 // game ends its account check there.
 std::string offlinePage();
 // The best scores with place, name, points, words and the day of the upload:
-// the same for every visitor.
-std::string statsList(const std::vector<StoredScore>& scores);
+// the top list of verified scores (with a link to the others), or the list of
+// scores sent without a signed-in session.
+std::string statsPage(const std::vector<StoredScore>& scores, bool verified = true);
 // "Playing as NAME · Sign out" of a signed-in visitor, with the sign-out form
-// (it carries `csrf` and leads back to the top list): made for each request.
+// (it carries `csrf` and leads back to the top list): made for each request
+// and put in right after kSheetStart of the kept top list.
 std::string playingAsLine(std::string_view name, std::string_view csrf);
-// The top-list page: the visitor's line (empty for a visitor who is not
-// signed in) above the list.
-std::string statsPage(std::string_view visitorLine, std::string_view list);
 // The feedback messages, newest first, and the form to leave one; `message`
 // (already Windows-1251 markup) above the form, `name` and `text` put back into it.
 std::string bookPage(const std::vector<BookEntry>& entries, std::string_view message,

@@ -1,7 +1,10 @@
 #pragma once
 // A fixed set of database connections shared by the site's workers. A caller
 // holds one for the span of one store call; a caller that finds none free
-// waits for the next one given back.
+// waits for the next one given back. A connection is checked before it is
+// handed out (`healthy()`) and after use (`usable()`): a broken one is closed
+// and a new one opened in its place, so that a database that went away and
+// came back costs no request a failure.
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,10 +20,14 @@ public:
         Lease(ConnectionPool& pool, std::unique_ptr<Connection> c)
             : pool_(pool), connection_(std::move(c)) {}
         ~Lease() {
-            if (connection_) {
+            if (connection_ && connection_->usable()) {
                 pool_.giveBack(std::move(connection_));
+            } else if (connection_) {
+                discard();
             }
         }
+        Lease(Lease&& other) noexcept
+            : pool_(other.pool_), connection_(std::move(other.connection_)) {}
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         Connection* operator->() const { return connection_.get(); }
@@ -49,19 +56,24 @@ public:
     Lease acquire() {
         std::unique_lock lock(mutex_);
         cv_.wait(lock, [this] { return !idle_.empty() || lost_ > 0; });
-        if (idle_.empty()) {
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            lock.unlock();
+            if (c->healthy()) {
+                return Lease(*this, std::move(c));
+            }
+            c.reset(); // broken while idle: a new one instead
+        } else {
             --lost_;
             lock.unlock();
-            try {
-                return Lease(*this, factory_());
-            } catch (...) {
-                replaceLost();
-                throw;
-            }
         }
-        auto c = std::move(idle_.back());
-        idle_.pop_back();
-        return Lease(*this, std::move(c));
+        try {
+            return Lease(*this, factory_());
+        } catch (...) {
+            replaceLost();
+            throw;
+        }
     }
 
 private:

@@ -6,8 +6,14 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <unordered_map>
+
+#include <poll.h>
 
 namespace zunt::site {
 namespace {
@@ -44,6 +50,32 @@ constexpr const char* kCreateFailures =
     " count integer NOT NULL,"
     " last bigint NOT NULL);"
     "CREATE INDEX IF NOT EXISTS failures_last ON failures(last);";
+
+// What the third schema lacks: scores marked verified, the ranking that keeps
+// the two kinds apart, per-name upload counts (unlogged: a count lost in a
+// crash costs nothing, and the upload pays no second log write), the forms'
+// secret, and the sessions found by their account.
+constexpr const char* kUpgradeTo4 =
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified integer NOT NULL DEFAULT 0;"
+    "DROP INDEX IF EXISTS scores_rank;"
+    "CREATE INDEX IF NOT EXISTS scores_top ON scores(verified, points DESC, words DESC, id);"
+    "CREATE INDEX IF NOT EXISTS sessions_account ON sessions(account_id, created);"
+    "CREATE UNLOGGED TABLE IF NOT EXISTS upload_counts ("
+    " name_key bytea PRIMARY KEY,"
+    " minute bigint NOT NULL,"
+    " count integer NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS site_secret ("
+    " id integer PRIMARY KEY CHECK (id = 1),"
+    " secret bytea NOT NULL);";
+
+// The channel on which instances tell each other of a score that may change
+// the top list.
+constexpr const char* kTopListChannel = "zunt_top";
+
+// Tries of any throttle are forgotten after a day at the latest.
+constexpr long long kForgetAllMs = 24LL * 3600 * 1000;
+
+using Clock = std::chrono::steady_clock;
 
 // Any number that identifies the schema set-up among advisory locks.
 constexpr long long kSchemaLock = 0x5a554e54;
@@ -106,18 +138,60 @@ private:
     std::vector<int> binary_;
 };
 
+// A failed statement whose cause is the server being away, busy or too slow
+// (SQLSTATE classes 08, 53, 57 and 55P03, lock_not_available) is a passing
+// fault; any other is not.
+bool passingFault(const char* state) {
+    if (!state) {
+        return true;
+    }
+    return std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "53", 2) == 0 ||
+           std::strncmp(state, "57", 2) == 0 || std::strcmp(state, "55P03") == 0;
+}
+
+// libpq's connection, with every wait bounded: connecting by connect_timeout,
+// a statement and a lock by the server's statement_timeout and lock_timeout,
+// and the answer itself, should the server not even get to those, by a
+// deadline of our own, after which the connection counts as broken.
+PGconn* connectWithin(const std::string& uri, const StoreTimeouts& timeouts) {
+    const auto seconds = [](std::chrono::milliseconds ms) {
+        return std::to_string(std::max<long long>(1, (ms.count() + 999) / 1000));
+    };
+    const std::string connectTimeout = seconds(timeouts.connect);
+    const std::string options =
+        "-c statement_timeout=" + std::to_string(timeouts.statement.count()) +
+        " -c lock_timeout=" + std::to_string(timeouts.lock.count()) +
+        " -c idle_in_transaction_session_timeout=" + std::to_string(timeouts.statement.count() * 4);
+    const char* keys[] = {"dbname", "connect_timeout", "options", nullptr};
+    const char* values[] = {uri.c_str(), connectTimeout.c_str(), options.c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 1);
+}
+
 class Connection {
 public:
-    explicit Connection(const std::string& uri) : conn_(PQconnectdb(uri.c_str())) {
+    Connection(const std::string& uri, const StoreTimeouts& timeouts)
+        : conn_(connectWithin(uri, timeouts)),
+          answerWithin_(timeouts.statement + std::chrono::seconds(1)) {
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
             std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
             PQfinish(conn_);
-            throw StoreError("cannot connect to PostgreSQL: " + message);
+            throw StoreUnavailable("cannot connect to PostgreSQL: " + message);
         }
     }
     ~Connection() { PQfinish(conn_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
+
+    // An idle connection has nothing to read: anything there (most likely the
+    // server's farewell and the end of the stream) means it is no longer good.
+    bool healthy() const {
+        if (!usable()) {
+            return false;
+        }
+        pollfd fd{PQsocket(conn_), POLLIN, 0};
+        return poll(&fd, 1, 0) == 0;
+    }
+    bool usable() const { return !broken_ && PQstatus(conn_) == CONNECTION_OK; }
 
     // Runs one statement; throws StoreError unless it succeeds or, with
     // `allowUnique`, fails on a unique constraint (then the result is empty).
@@ -127,8 +201,19 @@ public:
         std::vector<int> lengths;
         std::vector<int> formats;
         params.pointers(values, lengths, formats);
-        Result r(PQexecParams(conn_, sql, params.count(), nullptr, values.data(), lengths.data(),
-                              formats.data(), 1));
+        // A statement with values is parsed and planned once per connection.
+        const std::string* name = params.count() > 0 ? prepared(sql) : nullptr;
+        const int sent = name
+                             ? PQsendQueryPrepared(conn_, name->c_str(), params.count(),
+                                                   values.data(), lengths.data(), formats.data(), 1)
+                             : PQsendQueryParams(conn_, sql, params.count(), nullptr, values.data(),
+                                                 lengths.data(), formats.data(), 1);
+        if (!sent) {
+            broken_ = PQstatus(conn_) != CONNECTION_OK;
+            throw StoreUnavailable(std::string("PostgreSQL statement failed: ") +
+                                   PQerrorMessage(conn_));
+        }
+        Result r(awaitResult());
         const ExecStatusType status = PQresultStatus(r.raw());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
             return r;
@@ -137,38 +222,131 @@ public:
         if (allowUnique && state && std::strcmp(state, "23505") == 0) {
             return std::nullopt;
         }
-        std::string message = PQerrorMessage(conn_);
+        const std::string message = PQerrorMessage(conn_);
         if (PQstatus(conn_) != CONNECTION_OK) {
-            PQreset(conn_);
+            broken_ = true;
+        }
+        if (broken_ || passingFault(state)) {
+            throw StoreUnavailable("PostgreSQL statement failed: " + message);
         }
         throw StoreError("PostgreSQL statement failed: " + message);
     }
+    // Several statements in one text; only while the schema is set up.
     void exec(const char* sql) {
         Result r(PQexec(conn_, sql));
         const ExecStatusType status = PQresultStatus(r.raw());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             std::string message = PQerrorMessage(conn_);
-            if (PQstatus(conn_) != CONNECTION_OK) {
-                PQreset(conn_);
-            }
+            broken_ = PQstatus(conn_) != CONNECTION_OK;
             throw StoreError("PostgreSQL statement failed: " + message);
         }
     }
+    PGconn* get() const { return conn_; }
 
 private:
+    // The name under which `sql` is prepared on this connection; prepared now
+    // when it is not yet. Null when it cannot be prepared (it then runs
+    // unprepared, and reports its own failure).
+    const std::string* prepared(const char* sql) {
+        if (const auto it = statements_.find(sql); it != statements_.end()) {
+            return &it->second;
+        }
+        const std::string name = "s" + std::to_string(statements_.size());
+        if (!PQsendPrepare(conn_, name.c_str(), sql, 0, nullptr)) {
+            return nullptr;
+        }
+        Result r(awaitResult());
+        if (PQresultStatus(r.raw()) != PGRES_COMMAND_OK) {
+            return nullptr;
+        }
+        return &statements_.emplace(sql, name).first->second;
+    }
+
+    // The last result of the statement sent, read without ever blocking past
+    // the deadline.
+    PGresult* awaitResult() {
+        const auto deadline = Clock::now() + answerWithin_;
+        PGresult* out = nullptr;
+        for (;;) {
+            while (PQisBusy(conn_)) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                pollfd fd{PQsocket(conn_), POLLIN, 0};
+                const int ready =
+                    left.count() > 0 ? poll(&fd, 1, static_cast<int>(left.count())) : 0;
+                if (ready == 0 || !PQconsumeInput(conn_)) {
+                    broken_ = true;
+                    PQclear(out);
+                    throw StoreUnavailable(ready == 0 ? "PostgreSQL did not answer in time"
+                                                      : "PostgreSQL connection lost");
+                }
+            }
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                break;
+            }
+            // The first failure is the one to report.
+            const bool failed =
+                PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK;
+            if (!out || (failed && PQresultStatus(out) == PGRES_COMMAND_OK) ||
+                (failed && PQresultStatus(out) == PGRES_TUPLES_OK)) {
+                PQclear(out);
+                out = r;
+            } else {
+                PQclear(r);
+            }
+        }
+        if (!out) {
+            broken_ = true;
+            throw StoreUnavailable("PostgreSQL connection lost");
+        }
+        return out;
+    }
+
     PGconn* conn_;
+    std::chrono::milliseconds answerWithin_;
+    bool broken_ = false;
+    std::unordered_map<std::string, std::string> statements_; // text -> prepared name
+};
+
+// BEGIN ... COMMIT, rolled back when left by an exception.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.run("BEGIN"); }
+    ~Transaction() {
+        if (!done_ && c_.usable()) {
+            try {
+                c_.run("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        c_.run("COMMIT");
+        done_ = true;
+    }
+
+private:
+    Connection& c_;
+    bool done_ = false;
 };
 
 class PostgresStore final : public Store {
 public:
-    PostgresStore(const std::string& uri, int connections)
-        : pool_([uri] { return std::make_unique<Connection>(uri); }) {
-        auto first = std::make_unique<Connection>(uri);
+    PostgresStore(const std::string& uri, int connections, StoreTimeouts timeouts)
+        : uri_(uri), timeouts_(timeouts),
+          pool_([uri, timeouts] { return std::make_unique<Connection>(uri, timeouts); }) {
+        auto first = std::make_unique<Connection>(uri, timeouts);
         prepareSchema(*first);
         pool_.add(std::move(first));
         for (int i = 1; i < connections; ++i) {
-            pool_.add(std::make_unique<Connection>(uri));
+            pool_.add(std::make_unique<Connection>(uri, timeouts));
         }
+        listener_ = std::thread([this] { listen(); });
+    }
+    ~PostgresStore() override {
+        stopping_ = true;
+        listener_.join();
     }
 
     std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
@@ -203,6 +381,10 @@ public:
                     long long expiredBefore) override {
         auto c = pool_.acquire();
         c->run("DELETE FROM sessions WHERE created < $1", Params().integer(expiredBefore));
+        c->run("DELETE FROM sessions WHERE account_id = $1 AND token_hash NOT IN"
+               " (SELECT token_hash FROM sessions WHERE account_id = $1"
+               "  ORDER BY created DESC, token_hash LIMIT $2)",
+               Params().integer(accountId).integer(kSessionsPerAccount - 1));
         c->run("INSERT INTO sessions(token_hash, account_id, created) VALUES($1, $2, $3)",
                Params().bytes(tokenDigest).integer(accountId).integer(now));
     }
@@ -225,22 +407,55 @@ public:
         c->run("DELETE FROM sessions WHERE token_hash = $1", Params().bytes(tokenDigest));
     }
 
-    void addScore(std::string_view name, long long points, long long words,
-                  long long now) override {
+    // The name's count for this minute and the score go in one statement, so
+    // that one commit holds both.
+    bool addScore(const NewScore& score, int perMinute) override {
         auto c = pool_.acquire();
-        c->run("INSERT INTO scores(name, points, words, received) VALUES($1, $2, $3, $4)",
-               Params().bytes(name).integer(points).integer(words).integer(now));
+        const long long minute = score.now / 60;
+        if (long long seen = purgedMinute_.load();
+            minute > seen && purgedMinute_.compare_exchange_strong(seen, minute)) {
+            // Counts of earlier minutes no longer limit anyone.
+            c->run("DELETE FROM upload_counts WHERE minute < $1", Params().integer(minute));
+        }
+        auto r = c->run(
+            "WITH c AS (INSERT INTO upload_counts(name_key, minute, count) VALUES($1, $2, 1)"
+            " ON CONFLICT(name_key) DO UPDATE SET count = CASE WHEN upload_counts.minute ="
+            " excluded.minute THEN upload_counts.count + 1 ELSE 1 END, minute = excluded.minute"
+            " RETURNING count)"
+            " INSERT INTO scores(name, points, words, received, verified)"
+            " SELECT $3::bytea, $4::bigint, $5::bigint, $6::bigint, $7::integer FROM c"
+            " WHERE $8::integer = 0 OR c.count <= $8::integer RETURNING id",
+            Params()
+                .bytes(score.nameKey)
+                .integer(minute)
+                .bytes(score.name)
+                .integer(score.points)
+                .integer(score.words)
+                .integer(score.now)
+                .integer(score.verified ? 1 : 0)
+                .integer(perMinute));
+        const bool stored = r->rows() == 1;
+        if (stored && score.mayChangeTopList) {
+            ++generation_;
+            c->run("SELECT pg_notify($1, '')", Params().bytes(kTopListChannel));
+        }
+        return stored;
     }
 
-    std::vector<StoredScore> topScores(int limit) override {
-        return scores("SELECT name, points, words, received FROM scores"
-                      " ORDER BY points DESC, words DESC, id LIMIT $1",
-                      limit);
+    std::vector<StoredScore> topScores(int limit, bool verified) override {
+        auto c = pool_.acquire();
+        return scores(c->run("SELECT name, points, words, received, verified FROM scores"
+                             " WHERE verified = $1 ORDER BY points DESC, words DESC, id LIMIT $2",
+                             Params().integer(verified ? 1 : 0).integer(limit)));
     }
 
     std::vector<StoredScore> allScores() override {
-        return scores("SELECT name, points, words, received FROM scores ORDER BY id", -1);
+        auto c = pool_.acquire();
+        return scores(
+            c->run("SELECT name, points, words, received, verified FROM scores ORDER BY id"));
     }
+
+    std::uint64_t topListGeneration() override { return generation_.load(); }
 
     void addBookEntry(std::string_view name, std::string_view text, long long now) override {
         auto c = pool_.acquire();
@@ -259,22 +474,40 @@ public:
         return out;
     }
 
-    int addFailure(std::string_view key, long long nowMs, long long forgetBeforeMs) override {
+    // The key's row, locked FOR UPDATE, makes the check and the count one step.
+    long long takeTry(std::string_view key, long long nowMs, const TryRule& rule) override {
         auto c = pool_.acquire();
         c->run("DELETE FROM failures WHERE last < $1 AND key <> $2",
-               Params().integer(forgetBeforeMs).bytes(key));
-        auto r = c->run("INSERT INTO failures(key, count, last) VALUES($1, 1, $2)"
-                        " ON CONFLICT(key) DO UPDATE SET"
-                        " count = CASE WHEN failures.last < $3 THEN 1 ELSE failures.count + 1 END,"
-                        " last = excluded.last"
-                        " RETURNING count",
-                        Params().bytes(key).integer(nowMs).integer(forgetBeforeMs));
-        return static_cast<int>(r->integer(0, 0));
+               Params().integer(nowMs - kForgetAllMs).bytes(key));
+        Transaction tx(*c);
+        c->run("INSERT INTO failures(key, count, last) VALUES($1, 0, 0) ON CONFLICT DO NOTHING",
+               Params().bytes(key));
+        auto r = c->run("SELECT count, last FROM failures WHERE key = $1 FOR UPDATE",
+                        Params().bytes(key));
+        const int count = static_cast<int>(r->integer(0, 0));
+        const long long last = r->integer(0, 1);
+        const long long wait = TryWaitMs(count, last, nowMs, rule);
+        if (wait == 0) {
+            c->run("UPDATE failures SET count = $2, last = $3 WHERE key = $1",
+                   Params()
+                       .bytes(key)
+                       .integer(CountAfterTry(count, last, nowMs, rule))
+                       .integer(nowMs));
+        }
+        tx.commit();
+        return wait;
+    }
+
+    void refundTry(std::string_view key) override {
+        auto c = pool_.acquire();
+        c->run("UPDATE failures SET count = count - 1 WHERE key = $1 AND count > 0",
+               Params().bytes(key));
     }
 
     std::optional<std::pair<int, long long>> failures(std::string_view key) override {
         auto c = pool_.acquire();
-        auto r = c->run("SELECT count, last FROM failures WHERE key = $1", Params().bytes(key));
+        auto r = c->run("SELECT count, last FROM failures WHERE key = $1 AND count > 0",
+                        Params().bytes(key));
         if (r->rows() == 0) {
             return std::nullopt;
         }
@@ -284,6 +517,14 @@ public:
     void clearFailures(std::string_view key) override {
         auto c = pool_.acquire();
         c->run("DELETE FROM failures WHERE key = $1", Params().bytes(key));
+    }
+
+    std::string sharedSecret(std::string_view candidate) override {
+        auto c = pool_.acquire();
+        c->run("INSERT INTO site_secret(id, secret) VALUES(1, $1) ON CONFLICT DO NOTHING",
+               Params().bytes(candidate));
+        auto r = c->run("SELECT secret FROM site_secret WHERE id = 1");
+        return r->rows() == 1 ? r->bytes(0, 0) : std::string(candidate);
     }
 
     std::string integrityProblems() override {
@@ -327,6 +568,7 @@ private:
             }
             if (version < kSchemaVersion) {
                 c.exec(kCreateFailures);
+                c.exec(kUpgradeTo4);
                 c.exec("DELETE FROM schema_version");
                 c.run("INSERT INTO schema_version(version) VALUES($1)",
                       Params().integer(kSchemaVersion));
@@ -341,24 +583,70 @@ private:
         }
     }
 
-    std::vector<StoredScore> scores(const char* sql, int limit) {
-        auto c = pool_.acquire();
-        auto r = limit >= 0 ? c->run(sql, Params().integer(limit)) : c->run(sql);
+    static std::vector<StoredScore> scores(const std::optional<Result>& r) {
         std::vector<StoredScore> out;
         out.reserve(r->rows());
         for (int i = 0; i < r->rows(); ++i) {
-            out.push_back({r->bytes(i, 0), r->integer(i, 1), r->integer(i, 2), r->integer(i, 3)});
+            out.push_back({r->bytes(i, 0), r->integer(i, 1), r->integer(i, 2), r->integer(i, 3),
+                           r->integer(i, 4) != 0});
         }
         return out;
     }
 
+    // Hears the other instances' word of a score that may change the top list.
+    // While it cannot hear (the database is away), it counts the generation up
+    // every second: a kept list is then never older than that.
+    void listen() {
+        PGconn* conn = nullptr;
+        while (!stopping_) {
+            if (!conn || PQstatus(conn) != CONNECTION_OK) {
+                PQfinish(conn);
+                conn = connectWithin(uri_, timeouts_);
+                PGresult* r = PQstatus(conn) == CONNECTION_OK
+                                  ? PQexec(conn, (std::string("LISTEN ") + kTopListChannel).c_str())
+                                  : nullptr;
+                const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+                ++generation_; // what came while no one listened is not known
+                if (!ok) {
+                    PQfinish(conn);
+                    conn = nullptr;
+                    for (int i = 0; i < 10 && !stopping_; ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                    continue;
+                }
+            }
+            pollfd fd{PQsocket(conn), POLLIN, 0};
+            if (poll(&fd, 1, 100) > 0) {
+                if (!PQconsumeInput(conn)) {
+                    PQfinish(conn);
+                    conn = nullptr;
+                    continue;
+                }
+                while (PGnotify* n = PQnotifies(conn)) {
+                    ++generation_;
+                    PQfreemem(n);
+                }
+            }
+        }
+        PQfinish(conn);
+    }
+
+    std::string uri_;
+    StoreTimeouts timeouts_;
     ConnectionPool<Connection> pool_;
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<long long> purgedMinute_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread listener_;
 };
 
 } // namespace
 
-std::unique_ptr<Store> openPostgresStore(const std::string& uri, int connections) {
-    return std::make_unique<PostgresStore>(uri, connections < 1 ? 1 : connections);
+std::unique_ptr<Store> openPostgresStore(const std::string& uri, int connections,
+                                         StoreTimeouts timeouts) {
+    return std::make_unique<PostgresStore>(uri, connections < 1 ? 1 : connections, timeouts);
 }
 
 } // namespace zunt::site

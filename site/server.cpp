@@ -16,15 +16,27 @@ long long nowSeconds() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// The protective headers come with every answer (Site::commonHeaders).
 http::Response page(int status, std::string body) {
     http::Response res;
     res.status = status;
     res.contentType = kHtml;
     res.body = std::move(body);
-    res.headers = {{"X-Content-Type-Options", "nosniff"},
-                   {"Referrer-Policy", "same-origin"},
-                   {"X-Frame-Options", "SAMEORIGIN"}};
     return res;
+}
+
+http::Response withRetryAfter(http::Response res, long long seconds) {
+    res.headers.emplace_back("Retry-After", std::to_string(std::max(1LL, seconds)));
+    return res;
+}
+
+long long nowMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+long long secondsOf(std::chrono::milliseconds wait) {
+    return (wait.count() + 999) / 1000;
 }
 
 http::Response noStore(http::Response res) {
@@ -38,8 +50,12 @@ http::Response redirect(const char* location) {
     return res;
 }
 
+bool isHex(std::string_view value, std::size_t size) {
+    return value.size() == size && value.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 bool isToken(std::string_view value) {
-    return value.size() == 32 && value.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return isHex(value, 32);
 }
 
 // The value of a cookie that holds a token, empty when there is none.
@@ -125,77 +141,202 @@ std::string normaliseBreaks(std::string_view text) {
     return out;
 }
 
+// Blanks at either end dropped; a no-break space counts as a blank, so that a
+// text of nothing else is empty.
 std::string trimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    constexpr const char* blanks = " \xA0\t\r\n";
+    const std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos) {
         return {};
     }
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
+bool hasSessionCookie(const http::Request& req) {
+    for (const std::string& header : req.headerValues("Cookie")) {
+        if (header.find(kSessionCookie) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isGet(const http::Request& req) {
+    return req.method == "GET" || req.method == "HEAD";
 }
 
 } // namespace
 
+// The kept top list: the page as every visitor sees it, cut where a visitor's
+// own line goes (just inside the sheet), and the last row's score.
+struct Site::TopList {
+    std::uint64_t generation = 0;
+    std::string before;
+    std::string after;
+    std::size_t rows = 0;
+    long long lowestPoints = 0;
+    long long lowestWords = 0;
+
+    // Whether a score may push its way into the list.
+    bool mayTake(long long points, long long words, std::size_t limit) const {
+        return rows < limit || points > lowestPoints ||
+               (points == lowestPoints && words > lowestWords);
+    }
+};
+
 // What one request needs besides the request itself: who sent it, over which
-// scheme, and the cookies to send back.
+// scheme, its cookies, and the cookies to send back.
 struct Site::Context {
     const http::Request& req;
+    const std::string& secret;
     std::string client;
     bool secure = false;
-    std::string csrf; // the request's CSRF cookie, or a new one
-    bool newCsrf = false;
+    std::string session;    // the session cookie's token, empty without one
+    std::string preSession; // the browser's pre-session cookie, or a new one
+    bool newPreSession = false;
 
+    Context(const http::Request& r, const std::string& key, std::string address, bool tls)
+        : req(r), secret(key), client(std::move(address)), secure(tls) {
+        session = cookieToken(req, cookieName(kSessionCookie));
+        preSession = cookieToken(req, cookieName(kCsrfCookie));
+        newPreSession = preSession.empty();
+    }
+    // A new pre-session is drawn only for a page that needs one.
+    const std::string& pre() {
+        if (preSession.empty()) {
+            preSession = randomToken();
+        }
+        return preSession;
+    }
+
+    // Behind TLS the cookies carry the __Host- prefix.
+    std::string cookieName(std::string_view name) const {
+        return (secure ? "__Host-" : "") + std::string(name);
+    }
     std::string cookie(std::string_view name, std::string_view value, long long maxAge,
                        std::string_view sameSite) const {
-        return std::string(name) + "=" + std::string(value) +
+        return cookieName(name) + "=" + std::string(value) +
                "; Path=/; Max-Age=" + std::to_string(maxAge) +
                "; HttpOnly; SameSite=" + std::string(sameSite) + (secure ? "; Secure" : "");
     }
+    // The token of this browser's forms: signed with the site's secret and
+    // bound to its session, or before sign-in to its pre-session cookie, so
+    // that no one can make one up and no other browser's token fits.
+    std::string csrfToken() {
+        const std::string binding = session.empty() ? "pre " + pre() : "session " + session;
+        return toHex(hmacSha256(secret, "csrf " + binding));
+    }
     // A form page: it carries the CSRF token, and the cookie when it is new.
-    http::Response formPage(int status, std::string body) const {
+    http::Response formPage(int status, std::string body) {
         http::Response res = noStore(page(status, std::move(body)));
-        if (newCsrf) {
+        if (newPreSession) {
             res.headers.emplace_back("Set-Cookie",
-                                     cookie(kCsrfCookie, csrf, kSessionSeconds, "Strict"));
+                                     cookie(kCsrfCookie, pre(), kSessionSeconds, "Strict"));
         }
         return res;
     }
-    // True when a posted form carries the token of this browser's cookie.
-    bool csrfMatches(const Pairs& form) const {
+    // A browser that names the page's origin names this site's own.
+    bool sameOrigin() const {
+        const std::vector<std::string> origins = req.headerValues("Origin");
+        if (origins.empty()) {
+            return true;
+        }
+        const std::string own = (secure ? "https://" : "http://") + req.header("Host");
+        return origins.size() == 1 && origins.front() == own;
+    }
+    // True when a posted form carries this browser's token and, where the
+    // browser names it, comes from this site.
+    bool csrfMatches(const Pairs& form) {
         bool duplicate = false;
         const auto sent = lookup(form, "csrf", duplicate);
-        return !newCsrf && sent && !duplicate && constantTimeEqual(*sent, csrf);
+        return !newPreSession && sent && !duplicate && sameOrigin() &&
+               constantTimeEqual(*sent, csrfToken());
     }
     std::optional<std::string> player(Store& store) const {
-        const std::string token = cookieToken(req, kSessionCookie);
-        if (token.empty()) {
+        if (session.empty()) {
             return std::nullopt;
         }
-        return store.sessionName(sha256(token), nowSeconds() - kSessionSeconds);
+        return store.sessionName(sha256(session), nowSeconds() - kSessionSeconds);
     }
 };
 
 Site::Site(Store& store, SiteConfig config)
-    : store_(store), config_(std::move(config)), failures_(store),
-      signInByName_(config_.signInPerName, failures_, "signin-name:"),
-      signInByAddress_(config_.signInPerAddress, failures_, "signin-address:"),
-      bookByAddress_(config_.bookPerAddress, failures_, "book-address:") {}
+    : store_(store), config_(std::move(config)), secret_(store.sharedSecret(randomBytes(32))),
+      counts_(store),
+      signInByNameAndAddress_(config_.signInPerNameAndAddress, counts_, "signin-name-address:"),
+      signInByName_(config_.signInPerName, counts_, "signin-name:"),
+      signInByAddress_(config_.signInPerAddress, counts_, "signin-address:"),
+      registerByAddress_(config_.registerPerAddress, counts_, "register-address:"),
+      registerAll_({std::max(0, config_.registrationsPerMinute - 1), std::chrono::minutes(1),
+                    std::chrono::minutes(1), std::chrono::minutes(1)},
+                   counts_, "register-minute:"),
+      bookByAddress_(config_.bookPerAddress, counts_, "book-address:") {}
+
+http::Fields Site::commonHeaders() {
+    // The pages use their own style sheet and forms that post to the site,
+    // nothing else: no script, no inline style, no frame around them (the
+    // game's views show them as pages of their own). The game reads a page's
+    // own bytes back from the site (connect-src).
+    return {{"Content-Security-Policy",
+             "default-src 'none'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+             "form-action 'self'; frame-ancestors 'none'; base-uri 'none'"},
+            {"Permissions-Policy", "accelerometer=(), camera=(), geolocation=(), gyroscope=(), "
+                                   "magnetometer=(), microphone=(), payment=(), usb=()"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Referrer-Policy", "same-origin"},
+            {"X-Frame-Options", "DENY"},
+            {"Cross-Origin-Opener-Policy", "same-origin"},
+            {"Cross-Origin-Resource-Policy", "same-origin"}};
+}
+
+std::string Site::clientAddress(const http::Request& req) const {
+    if (config_.behindProxy) {
+        if (std::string real = req.header("X-Real-IP"); !real.empty()) {
+            return real;
+        }
+    }
+    return req.peer;
+}
+
+http::Lane Site::lane(const http::Request& req) const {
+    const std::string& path = req.path;
+    if (path == "/app/login.php") {
+        if (req.method == "POST") {
+            return http::Lane::Hash;
+        }
+        return hasSessionCookie(req) ? http::Lane::Store : http::Lane::Inline;
+    }
+    if (!isGet(req) || path == "/app/receive.php" || path == "/app/user.php" ||
+        path == "/book.php" || path == "/app/unverified.php") {
+        return http::Lane::Store;
+    }
+    if (path == "/app/stats.php") {
+        if (hasSessionCookie(req)) {
+            return http::Lane::Store; // the visitor's session is looked up
+        }
+        // const: only the kept list is looked at, never made here.
+        auto& self = const_cast<Site&>(*this);
+        return self.topList(false) ? http::Lane::Inline : http::Lane::Store;
+    }
+    return http::Lane::Inline;
+}
 
 http::Response Site::handle(const http::Request& req) {
-    Context cx{req, req.peer, false, {}, false};
-    if (config_.behindProxy) {
-        if (const std::string real = req.header("X-Real-IP"); !real.empty()) {
-            cx.client = real;
-        }
-        cx.secure = req.header("X-Forwarded-Proto") == "https";
+    Context cx(req, secret_, clientAddress(req),
+               config_.behindProxy && req.header("X-Forwarded-Proto") == "https");
+    try {
+        return route(cx);
+    } catch (const StoreError&) {
+        // The database did not answer (in time): a passing fault, never a
+        // success and never the site's own failure.
+        return withRetryAfter(noStore(page(503, errorPage(503))), 5);
     }
-    cx.csrf = cookieToken(req, kCsrfCookie);
-    if (cx.csrf.empty()) {
-        cx.csrf = randomToken();
-        cx.newCsrf = true;
-    }
+}
 
+http::Response Site::route(Context& cx) {
+    const http::Request& req = cx.req;
     const std::string& path = req.path;
-    const bool get = req.method == "GET" || req.method == "HEAD";
+    const bool get = isGet(req);
     const bool post = req.method == "POST";
     auto notAllowed = [](const char* allow) {
         http::Response res = page(405, errorPage(405));
@@ -214,10 +355,16 @@ http::Response Site::handle(const http::Request& req) {
         if (!get) {
             return notAllowed("GET, HEAD, POST");
         }
-        if (cx.player(store_)) {
+        std::optional<std::string> player;
+        try {
+            player = cx.player(store_);
+        } catch (const StoreError&) {
+            // The sign-in form needs no database: shown even while it is away.
+        }
+        if (player) {
             return redirect("/app/user.php");
         }
-        return cx.formPage(200, loginPage({}, {}, cx.csrf));
+        return cx.formPage(200, loginPage({}, {}, cx.csrfToken()));
     }
     if (path == "/app/logout.php") {
         if (!post) {
@@ -227,9 +374,8 @@ http::Response Site::handle(const http::Request& req) {
         if (!form || !cx.csrfMatches(*form)) {
             return noStore(page(403, formExpiredPage()));
         }
-        const std::string token = cookieToken(req, kSessionCookie);
-        if (!token.empty()) {
-            store_.endSession(sha256(token));
+        if (!cx.session.empty()) {
+            store_.endSession(sha256(cx.session));
         }
         // Signed out from the top list, the browser stays on the top list.
         bool duplicate = false;
@@ -248,8 +394,13 @@ http::Response Site::handle(const http::Request& req) {
         return bookGet(cx, {}, {}, {}, 200);
     }
     if (!get) {
-        static const char* const known[] = {"/",         "/site.css",        "/app/user.php",
-                                            "/app/stats.php", "/app/offline.php", "/designer.php"};
+        static const char* const known[] = {"/",
+                                            "/site.css",
+                                            "/app/user.php",
+                                            "/app/stats.php",
+                                            "/app/unverified.php",
+                                            "/app/offline.php",
+                                            "/designer.php"};
         for (const char* k : known) {
             if (path == k) {
                 return notAllowed("GET, HEAD");
@@ -271,16 +422,13 @@ http::Response Site::handle(const http::Request& req) {
         if (!name) {
             return redirect("/app/login.php");
         }
-        return cx.formPage(200, userPage(*name, cx.csrf));
+        return cx.formPage(200, userPage(*name, cx.csrfToken()));
     }
     if (path == "/app/stats.php") {
-        // The list is the same for every visitor; the line of a signed-in
-        // one is put above it for this request alone.
-        const std::string list = statsList(store_.topScores(config_.topListRows));
-        if (const auto name = cx.player(store_)) {
-            return cx.formPage(200, statsPage(playingAsLine(*name, cx.csrf), list));
-        }
-        return noStore(page(200, statsPage({}, list)));
+        return stats(cx);
+    }
+    if (path == "/app/unverified.php") {
+        return unverified(cx);
     }
     if (path == "/app/offline.php") {
         return page(200, offlinePage());
@@ -289,6 +437,58 @@ http::Response Site::handle(const http::Request& req) {
         return page(200, designerPage());
     }
     return page(404, errorPage(404));
+}
+
+std::shared_ptr<const Site::TopList> Site::topList(bool refresh) {
+    // The generation is read before the scores: a change that comes while
+    // they are read makes the list made from them old at once.
+    const std::uint64_t generation = store_.topListGeneration();
+    {
+        std::lock_guard lock(topListMutex_);
+        if (topList_ && topList_->generation == generation) {
+            return topList_;
+        }
+    }
+    if (!refresh) {
+        return nullptr;
+    }
+    const auto scores = store_.topScores(config_.topListRows, true);
+    auto list = std::make_shared<TopList>();
+    list->generation = generation;
+    std::string body = statsPage(scores, true);
+    const std::size_t cut = body.find(kSheetStart) + kSheetStart.size();
+    list->before = body.substr(0, cut);
+    list->after = body.substr(cut);
+    list->rows = scores.size();
+    if (!scores.empty()) {
+        list->lowestPoints = scores.back().points;
+        list->lowestWords = scores.back().words;
+    }
+    std::lock_guard lock(topListMutex_);
+    if (!topList_ || topList_->generation <= generation) {
+        topList_ = list;
+    }
+    return list;
+}
+
+http::Response Site::stats(Context& cx) {
+    const auto list = topList(true);
+    // What only this visitor may see goes between the two kept halves, made
+    // for this request: the kept list never holds anything of one visitor.
+    // A signed-in visitor gets their name and the sign-out form.
+    const auto name = cx.player(store_);
+    const std::string visitorPart = name ? playingAsLine(*name, cx.csrfToken()) : std::string();
+    std::string body;
+    body.reserve(list->before.size() + visitorPart.size() + list->after.size());
+    body += list->before;
+    body += visitorPart;
+    body += list->after;
+    return name ? cx.formPage(200, std::move(body)) : noStore(page(200, std::move(body)));
+}
+
+http::Response Site::unverified(Context& cx) {
+    (void)cx;
+    return noStore(page(200, statsPage(store_.topScores(config_.topListRows, false), false)));
 }
 
 http::Response Site::loginPost(Context& cx) {
@@ -309,23 +509,34 @@ http::Response Site::loginPost(Context& cx) {
     }
     const std::string shownName = name.size() <= 64 ? name : std::string();
     auto fail = [&](std::string_view english, std::string_view bulgarian) {
-        return cx.formPage(200, loginPage(both(english, bulgarian), shownName, cx.csrf));
+        return cx.formPage(200, loginPage(both(english, bulgarian), shownName, cx.csrfToken()));
+    };
+    auto throttled = [&](std::chrono::milliseconds wait) {
+        const long long seconds = secondsOf(wait);
+        return withRetryAfter(cx.formPage(429, throttledPage(seconds)), seconds);
     };
 
     std::optional<long long> account;
     if (action == "signin") {
-        const std::string nameKey = foldCase(name);
-        const auto wait =
-            std::max(signInByName_.waitFor(nameKey), signInByAddress_.waitFor(cx.client));
-        if (wait.count() > 0) {
-            const long long seconds = (wait.count() + 999) / 1000;
-            http::Response res = cx.formPage(429, throttledPage(seconds));
-            res.headers.emplace_back("Retry-After", std::to_string(seconds));
-            return res;
-        }
         if (name.empty() || password.empty() || password.size() > 1024 ||
             name.size() > kMaxAccountName) {
             return fail("Please enter your name and password.", "Въведете име и парола.");
+        }
+        const std::string nameKey = foldCase(name);
+        const std::string nameAndAddress = nameKey + "\n" + cx.client;
+        // Each try is counted before it is made, by every throttle it passes;
+        // one refused further on is taken back from those it passed.
+        if (const auto wait = signInByAddress_.take(cx.client); wait.count() > 0) {
+            return throttled(wait);
+        }
+        if (const auto wait = signInByNameAndAddress_.take(nameAndAddress); wait.count() > 0) {
+            signInByAddress_.refund(cx.client);
+            return throttled(wait);
+        }
+        if (const auto wait = signInByName_.take(nameKey); wait.count() > 0) {
+            signInByAddress_.refund(cx.client);
+            signInByNameAndAddress_.refund(nameAndAddress);
+            return throttled(wait);
         }
         std::optional<AccountRecord> found;
         if (!hasControlByte(password)) {
@@ -335,11 +546,11 @@ http::Response Site::loginPost(Context& cx) {
         const bool match = verifyPassword(found ? found->passwordHash : std::string(), password) &&
                            found && !hasControlByte(password);
         if (!match) {
-            signInByName_.failed(nameKey);
-            signInByAddress_.failed(cx.client);
             return fail("Wrong name or password.", "Грешно име или парола.");
         }
-        signInByName_.succeeded(nameKey);
+        signInByNameAndAddress_.succeeded(nameAndAddress);
+        signInByName_.refund(nameKey);
+        signInByAddress_.refund(cx.client);
         if (needsRehash(found->passwordHash)) {
             store_.setPasswordHash(found->id, hashPassword(password));
         }
@@ -362,6 +573,15 @@ http::Response Site::loginPost(Context& cx) {
         if (password2 && *password2 != password) {
             return fail("The two passwords differ.", "Двете пароли се различават.");
         }
+        if (const auto wait = registerByAddress_.take(cx.client); wait.count() > 0) {
+            return throttled(wait);
+        }
+        // All addresses together, per minute of the clock: the wait ends with the minute.
+        const long long now = nowMillis();
+        if (const auto wait = registerAll_.take(std::to_string(now / 60000)); wait.count() > 0) {
+            registerByAddress_.refund(cx.client);
+            return throttled(std::chrono::milliseconds(60000 - now % 60000));
+        }
         account = store_.createAccount(name, foldCase(name), hashPassword(password), nowSeconds());
         if (!account) {
             return fail("This name is taken. Please choose another one.",
@@ -376,6 +596,9 @@ http::Response Site::loginPost(Context& cx) {
     http::Response res = redirect("/app/user.php");
     res.headers.emplace_back("Set-Cookie",
                              cx.cookie(kSessionCookie, token, kSessionSeconds, "Lax"));
+    // A new pre-session too: no token from before the sign-in fits any more.
+    res.headers.emplace_back("Set-Cookie",
+                             cx.cookie(kCsrfCookie, randomToken(), kSessionSeconds, "Strict"));
     return res;
 }
 
@@ -397,7 +620,20 @@ http::Response Site::receive(Context& cx) {
         *words > kMaxWords || *points > kMaxPointsPerWord * *words) {
         return page(400, errorPage(400));
     }
-    store_.addScore(*user, *points, *words, nowSeconds());
+    // Verified: sent with the signed-in session of the account of that name
+    // (the game's upload view carries the session cookie of its sign-in).
+    const std::string nameKey = foldCase(*user);
+    const auto player = cx.player(store_);
+    const bool verified = player && foldCase(*player) == nameKey;
+    NewScore score{*user, nameKey, *points, *words, nowSeconds(), verified, false};
+    if (verified) {
+        const auto list = topList(false);
+        score.mayChangeTopList =
+            !list || list->mayTake(*points, *words, static_cast<std::size_t>(config_.topListRows));
+    }
+    if (!store_.addScore(score, config_.uploadsPerNamePerMinute)) {
+        return withRetryAfter(page(429, errorPage(429)), 60 - score.now % 60);
+    }
     return page(200, receivedPage());
 }
 
@@ -407,8 +643,8 @@ http::Response Site::bookGet(Context& cx, std::string_view message, std::string_
     if (shownName.empty() && message.empty()) {
         shownName = cx.player(store_).value_or("");
     }
-    return cx.formPage(
-        status, bookPage(store_.bookEntries(config_.bookRows), message, shownName, text, cx.csrf));
+    return cx.formPage(status, bookPage(store_.bookEntries(config_.bookRows), message, shownName,
+                                        text, cx.csrfToken()));
 }
 
 http::Response Site::bookPost(Context& cx) {
@@ -428,12 +664,6 @@ http::Response Site::bookPost(Context& cx) {
     }
     const std::string shownName = name.size() <= kMaxBookName ? name : std::string();
     const std::string shownText = text.size() <= kMaxBookText ? text : std::string();
-    if (const auto wait = bookByAddress_.waitFor(cx.client); wait.count() > 0) {
-        const long long seconds = (wait.count() + 999) / 1000;
-        http::Response res = cx.formPage(429, throttledPage(seconds));
-        res.headers.emplace_back("Retry-After", std::to_string(seconds));
-        return res;
-    }
     if (name.empty() || name.size() > kMaxBookName || hasControlByte(name)) {
         return bookGet(cx,
                        both("The name must be 1 to 40 characters long.",
@@ -446,15 +676,19 @@ http::Response Site::bookPost(Context& cx) {
                             "Съобщението трябва да е от 1 до 2000 знака."),
                        shownName, shownText, 400);
     }
-    bookByAddress_.failed(cx.client);
+    if (const auto wait = bookByAddress_.take(cx.client); wait.count() > 0) {
+        const long long seconds = secondsOf(wait);
+        return withRetryAfter(cx.formPage(429, throttledPage(seconds)), seconds);
+    }
     store_.addBookEntry(name, text, nowSeconds());
     return redirect("/book.php");
 }
 
-std::string logLine(std::string_view method, std::string_view path, int status) {
+std::string logLine(std::string_view client, std::string_view method, std::string_view path,
+                    int status) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
-    out.reserve(method.size() + path.size() + 8);
+    out.reserve(client.size() + method.size() + path.size() + 10);
     auto put = [&](std::string_view text) {
         for (char ch : text) {
             const auto b = static_cast<unsigned char>(ch);
@@ -467,9 +701,11 @@ std::string logLine(std::string_view method, std::string_view path, int status) 
             }
         }
     };
-    put(method);
+    put(client.empty() ? std::string_view("-") : client);
     out.push_back(' ');
-    put(path);
+    put(method.empty() ? std::string_view("-") : method);
+    out.push_back(' ');
+    put(path.empty() ? std::string_view("-") : path);
     out += ' ' + std::to_string(status) + '\n';
     return out;
 }

@@ -4,10 +4,15 @@
 #include "store.h"
 #include "throttle.h"
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace zunt::site {
 
+// Cookie names; behind TLS they carry the __Host- prefix (Secure, Path=/, no
+// Domain), so that no other host and no plain-HTTP page can set them.
 inline constexpr const char* kSessionCookie = "zunt_session";
 inline constexpr const char* kCsrfCookie = "zunt_csrf";
 inline constexpr long long kSessionSeconds = 30LL * 24 * 3600;
@@ -28,10 +33,24 @@ struct SiteConfig {
     // the scheme from X-Forwarded-Proto. Off, both headers are ignored, so that
     // a client talking to the site directly cannot pick them.
     bool behindProxy = false;
-    Throttle::Rule signInPerName{5, std::chrono::seconds(1), std::chrono::minutes(5),
+    // Wrong passwords for one name from one address: the player's own address
+    // is never held up by a stranger's guesses from another.
+    Throttle::Rule signInPerNameAndAddress{5, std::chrono::seconds(1), std::chrono::minutes(5),
+                                           std::chrono::minutes(15)};
+    // Wrong passwords for one name from every address together: a name under
+    // attack from many addresses slows down, but only ever for a minute.
+    Throttle::Rule signInPerName{20, std::chrono::seconds(1), std::chrono::minutes(1),
                                  std::chrono::minutes(15)};
+    // Wrong passwords from one address, whatever the names.
     Throttle::Rule signInPerAddress{20, std::chrono::seconds(1), std::chrono::minutes(5),
                                     std::chrono::minutes(15)};
+    // New accounts from one address: four at once, then a growing wait.
+    Throttle::Rule registerPerAddress{3, std::chrono::minutes(1), std::chrono::hours(1),
+                                      std::chrono::hours(1)};
+    // New accounts from every address together, per minute of the clock.
+    int registrationsPerMinute = 30;
+    // Uploads of one name per minute of the clock.
+    int uploadsPerNamePerMinute = 5;
     // Every message counts: three in a row go through, then the waits begin.
     Throttle::Rule bookPerAddress{2, std::chrono::seconds(30), std::chrono::minutes(10),
                                   std::chrono::minutes(10)};
@@ -42,25 +61,46 @@ public:
     // The store must outlive the site.
     Site(Store& store, SiteConfig config);
     http::Response handle(const http::Request& request);
+    // Which lane a request takes: pages that need no database are answered at
+    // once, password work goes to the hashing lane, the rest to the store lane.
+    http::Lane lane(const http::Request& request) const;
+    // The client's address: the forwarded one behind the proxy.
+    std::string clientAddress(const http::Request& request) const;
+    // The protective headers that go with every answer.
+    static http::Fields commonHeaders();
 
 private:
     struct Context;
+    struct TopList;
+    http::Response route(Context& cx);
     http::Response loginPost(Context& cx);
     http::Response receive(Context& cx);
+    http::Response stats(Context& cx);
+    http::Response unverified(Context& cx);
     http::Response bookGet(Context& cx, std::string_view message, std::string_view name,
                            std::string_view text, int status);
     http::Response bookPost(Context& cx);
+    // The kept top list, made anew when the store says it may have changed.
+    std::shared_ptr<const TopList> topList(bool refresh);
 
     Store& store_;
     SiteConfig config_;
-    StoreCounts failures_;
+    std::string secret_; // signs the forms' tokens
+    StoreCounts counts_;
+    Throttle signInByNameAndAddress_;
     Throttle signInByName_;
     Throttle signInByAddress_;
+    Throttle registerByAddress_;
+    Throttle registerAll_;
     Throttle bookByAddress_;
+    std::mutex topListMutex_;
+    std::shared_ptr<const TopList> topList_;
 };
 
-// One line of the request log: method, path and status, every control byte,
-// backslash and byte above 0x7E written as \xNN so that a line is always one line.
-std::string logLine(std::string_view method, std::string_view path, int status);
+// One line of the request log: client address, method, path and status, every
+// control byte, backslash and byte above 0x7E written as \xNN so that a line is
+// always one line. The query is never written: it holds the upload key.
+std::string logLine(std::string_view client, std::string_view method, std::string_view path,
+                    int status);
 
 } // namespace zunt::site

@@ -6,33 +6,57 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace zunt::site {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kBusyLimit = std::chrono::seconds(10);
+// What a connection waits for: a lock another connection holds, and one
+// statement's own work.
+struct Limits {
+    std::chrono::milliseconds lock;
+    std::chrono::milliseconds statement;
+    Clock::time_point deadline = Clock::time_point::max();
+};
 
 // Waits for another connection's write lock in short naps: SQLite's own busy
 // timeout sleeps up to 100 ms at a time, which a waiting upload would feel.
-int busyWait(void*, int count) {
+int busyWait(void* limits, int count) {
     thread_local Clock::time_point since;
     const auto now = Clock::now();
     if (count == 0) {
         since = now;
     }
-    if (now - since > kBusyLimit) {
+    if (now - since > static_cast<Limits*>(limits)->lock) {
         return 0;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(count < 20 ? 50 : 500));
     return 1;
+}
+
+// Ends a statement that runs past its deadline.
+int pastDeadline(void* limits) {
+    return Clock::now() > static_cast<Limits*>(limits)->deadline ? 1 : 0;
+}
+
+// A statement that failed because the database was busy, locked or too slow
+// is a passing fault; any other failure is not.
+[[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
+    const int primary = rc & 0xFF;
+    const std::string message = what + ": " + sqlite3_errmsg(db);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT) {
+        throw StoreUnavailable(message);
+    }
+    throw StoreError(message);
 }
 
 class Connection;
@@ -41,8 +65,8 @@ class Connection;
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            throw StoreError(std::string("cannot prepare statement: ") + sqlite3_errmsg(db));
+        if (const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); rc != SQLITE_OK) {
+            fail(db, rc, "cannot prepare statement");
         }
     }
     ~Statement() { sqlite3_finalize(stmt_); }
@@ -73,7 +97,7 @@ public:
         if (rc == SQLITE_DONE) {
             return false;
         }
-        throw StoreError(std::string("statement failed: ") + sqlite3_errmsg(db_));
+        fail(db_, rc, "statement failed");
     }
     // Runs a statement that may fail on a UNIQUE constraint; false then.
     bool stepUnlessConstraint() {
@@ -84,7 +108,7 @@ public:
         if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
             return false;
         }
-        throw StoreError(std::string("statement failed: ") + sqlite3_errmsg(db_));
+        fail(db_, rc, "statement failed");
     }
     std::string columnBlob(int index) {
         const void* data = sqlite3_column_blob(stmt_, index);
@@ -109,14 +133,16 @@ private:
 
 class Connection {
 public:
-    Connection(const std::string& path, int flags) {
+    Connection(const std::string& path, int flags, const StoreTimeouts& timeouts)
+        : limits_{timeouts.lock, timeouts.statement} {
         if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw StoreError("cannot open " + path + ": " + message);
         }
-        sqlite3_busy_handler(db_, busyWait, nullptr);
+        sqlite3_busy_handler(db_, busyWait, &limits_);
+        sqlite3_progress_handler(db_, 1000, pastDeadline, &limits_);
         try {
             // A crash of the program loses nothing committed; a power cut may
             // lose the last commits, never the file's consistency.
@@ -134,16 +160,19 @@ public:
 
     sqlite3* get() const { return db_; }
     void exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            std::string message = error ? error : sqlite3_errmsg(db_);
-            sqlite3_free(error);
-            throw StoreError("statement failed: " + message);
+        if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            fail(db_, rc, "statement failed");
         }
     }
+    // The statements of one store call have this long, all together.
+    void arm() { limits_.deadline = Clock::now() + limits_.statement; }
+    // A file connection does not break while it waits.
+    bool healthy() const { return true; }
+    bool usable() const { return true; }
 
 private:
     sqlite3* db_ = nullptr;
+    Limits limits_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
@@ -177,13 +206,19 @@ constexpr const char* kCreateSchema =
     " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
     " created INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS sessions_created ON sessions(created);"
+    "CREATE INDEX IF NOT EXISTS sessions_account ON sessions(account_id, created);"
     "CREATE TABLE IF NOT EXISTS scores ("
     " id INTEGER PRIMARY KEY,"
     " name BLOB NOT NULL,"
     " points INTEGER NOT NULL,"
     " words INTEGER NOT NULL,"
-    " received INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(points DESC, words DESC, id);"
+    " received INTEGER NOT NULL,"
+    " verified INTEGER NOT NULL DEFAULT 0);"
+    "DROP INDEX IF EXISTS scores_rank;"
+    "CREATE INDEX IF NOT EXISTS scores_top ON scores(verified, points DESC, words DESC, id);"
+    "CREATE TABLE IF NOT EXISTS site_secret ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " secret BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS book ("
     " id INTEGER PRIMARY KEY,"
     " name BLOB NOT NULL,"
@@ -201,6 +236,12 @@ bool hasTable(Connection& c, const char* name) {
     return stmt.step();
 }
 
+bool hasColumn(Connection& c, const char* table, const char* column) {
+    Statement stmt(c.get(), "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    stmt.text(1, table).text(2, column);
+    return stmt.step();
+}
+
 int userVersion(Connection& c) {
     Statement stmt(c.get(), "PRAGMA user_version");
     return stmt.step() ? static_cast<int>(stmt.columnInt(0)) : 0;
@@ -208,7 +249,8 @@ int userVersion(Connection& c) {
 
 // Creates the schema in an empty file, or brings an older one up to today's:
 // the first (user_version 0; accounts with a separate salt and PBKDF2 hash, no
-// book) and the second (no table of failures).
+// book), the second (no table of failures) and the third (scores not marked
+// verified: they stay unverified).
 void prepareSchema(Connection& c) {
     // The old accounts table is renamed away without the sessions' reference
     // following it, so that the reference names the new table.
@@ -221,6 +263,9 @@ void prepareSchema(Connection& c) {
                          ", newer than this program's " + std::to_string(kSchemaVersion));
     }
     if (version < kSchemaVersion) {
+        if (hasTable(c, "scores") && !hasColumn(c, "scores", "verified")) {
+            c.exec("ALTER TABLE scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0");
+        }
         if (version == 0 && hasTable(c, "accounts")) {
             c.exec("ALTER TABLE accounts RENAME TO accounts_v1");
             c.exec(kCreateSchema);
@@ -240,23 +285,25 @@ void prepareSchema(Connection& c) {
 
 class SqliteStore final : public Store {
 public:
-    SqliteStore(const std::string& path, int connections, OpenMode mode)
-        : pool_([path] { return std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE); }) {
+    SqliteStore(const std::string& path, int connections, OpenMode mode, StoreTimeouts timeouts)
+        : pool_([path, timeouts] {
+              return std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE, timeouts);
+          }) {
         int flags = SQLITE_OPEN_READWRITE;
         if (mode == OpenMode::CreateIfMissing) {
             flags |= SQLITE_OPEN_CREATE;
         }
-        auto first = std::make_unique<Connection>(path, flags);
+        auto first = std::make_unique<Connection>(path, flags, timeouts);
         prepareSchema(*first);
         pool_.add(std::move(first));
         for (int i = 1; i < connections; ++i) {
-            pool_.add(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE));
+            pool_.add(std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE, timeouts));
         }
     }
 
     std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
                                            std::string_view passwordHash, long long now) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "INSERT INTO accounts(name, name_key, password, created)"
                                  " VALUES(?, ?, ?, ?)");
         stmt.blob(1, name).blob(2, nameKey).text(3, passwordHash).integer(4, now);
@@ -267,7 +314,7 @@ public:
     }
 
     std::optional<AccountRecord> findAccount(std::string_view nameKey) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "SELECT id, name, password FROM accounts WHERE name_key = ?");
         stmt.blob(1, nameKey);
         if (!stmt.step()) {
@@ -277,7 +324,7 @@ public:
     }
 
     void setPasswordHash(long long accountId, std::string_view passwordHash) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "UPDATE accounts SET password = ? WHERE id = ?");
         stmt.text(1, passwordHash).integer(2, accountId);
         stmt.step();
@@ -285,11 +332,16 @@ public:
 
     void addSession(std::string_view tokenDigest, long long accountId, long long now,
                     long long expiredBefore) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Transaction tx(*c);
         Statement purge(c->get(), "DELETE FROM sessions WHERE created < ?");
         purge.integer(1, expiredBefore);
         purge.step();
+        Statement oldest(c->get(), "DELETE FROM sessions WHERE account_id = ? AND token_hash NOT IN"
+                                   " (SELECT token_hash FROM sessions WHERE account_id = ?"
+                                   "  ORDER BY created DESC, rowid DESC LIMIT ?)");
+        oldest.integer(1, accountId).integer(2, accountId).integer(3, kSessionsPerAccount - 1);
+        oldest.step();
         Statement stmt(c->get(),
                        "INSERT INTO sessions(token_hash, account_id, created) VALUES(?, ?, ?)");
         stmt.blob(1, tokenDigest).integer(2, accountId).integer(3, now);
@@ -299,7 +351,7 @@ public:
 
     std::optional<std::string> sessionName(std::string_view tokenDigest,
                                            long long createdSince) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "SELECT accounts.name FROM sessions"
                                  " JOIN accounts ON accounts.id = sessions.account_id"
                                  " WHERE sessions.token_hash = ? AND sessions.created >= ?");
@@ -311,7 +363,7 @@ public:
     }
 
     void endSession(std::string_view tokenDigest) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "DELETE FROM sessions WHERE token_hash = ?");
         stmt.blob(1, tokenDigest);
         stmt.step();
@@ -320,9 +372,8 @@ public:
     // Uploads that arrive while another batch is being written wait and go in
     // the next one: one transaction, one commit for all of them. Each call
     // returns only once its own row is committed.
-    void addScore(std::string_view name, long long points, long long words,
-                  long long now) override {
-        PendingScore mine{name, points, words, now, false, nullptr};
+    bool addScore(const NewScore& score, int perMinute) override {
+        PendingScore mine{score, perMinute, false, false, nullptr};
         std::unique_lock lock(batchMutex_);
         pending_.push_back(&mine);
         while (!mine.done) {
@@ -351,27 +402,32 @@ public:
         if (mine.error) {
             std::rethrow_exception(mine.error);
         }
+        return mine.stored;
     }
 
-    std::vector<StoredScore> topScores(int limit) override {
-        return scores("SELECT name, points, words, received FROM scores"
-                      " ORDER BY points DESC, words DESC, id LIMIT ?",
-                      limit);
+    std::vector<StoredScore> topScores(int limit, bool verified) override {
+        return scores("SELECT name, points, words, received, verified FROM scores"
+                      " WHERE verified = ? ORDER BY points DESC, words DESC, id LIMIT ?",
+                      verified ? 1 : 0, limit);
     }
 
     std::vector<StoredScore> allScores() override {
-        return scores("SELECT name, points, words, received FROM scores ORDER BY id", -1);
+        return scores(
+            "SELECT name, points, words, received, verified FROM scores ORDER BY id LIMIT ?", -1,
+            -1);
     }
 
+    std::uint64_t topListGeneration() override { return generation_.load(); }
+
     void addBookEntry(std::string_view name, std::string_view text, long long now) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "INSERT INTO book(name, text, written) VALUES(?, ?, ?)");
         stmt.blob(1, name).blob(2, text).integer(3, now);
         stmt.step();
     }
 
     std::vector<BookEntry> bookEntries(int limit) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "SELECT name, text, written FROM book ORDER BY id DESC LIMIT ?");
         stmt.integer(1, limit);
         std::vector<BookEntry> out;
@@ -381,27 +437,45 @@ public:
         return out;
     }
 
-    int addFailure(std::string_view key, long long nowMs, long long forgetBeforeMs) override {
-        auto c = pool_.acquire();
+    // The write lock of BEGIN IMMEDIATE makes the check and the count one step.
+    long long takeTry(std::string_view key, long long nowMs, const TryRule& rule) override {
+        auto c = lease();
         Transaction tx(*c);
         Statement purge(c->get(), "DELETE FROM failures WHERE last < ? AND key <> ?");
-        purge.integer(1, forgetBeforeMs).blob(2, key);
+        purge.integer(1, nowMs - kForgetAllMs).blob(2, key);
         purge.step();
-        Statement stmt(c->get(), "INSERT INTO failures(key, count, last) VALUES(?, 1, ?)"
-                                 " ON CONFLICT(key) DO UPDATE SET"
-                                 " count = CASE WHEN last < ? THEN 1 ELSE count + 1 END,"
-                                 " last = excluded.last"
-                                 " RETURNING count");
-        stmt.blob(1, key).integer(2, nowMs).integer(3, forgetBeforeMs);
-        const int count = stmt.step() ? static_cast<int>(stmt.columnInt(0)) : 1;
-        while (stmt.step()) {
+        Statement read(c->get(), "SELECT count, last FROM failures WHERE key = ?");
+        read.blob(1, key);
+        int count = 0;
+        long long last = 0;
+        if (read.step()) {
+            count = static_cast<int>(read.columnInt(0));
+            last = read.columnInt(1);
+        }
+        const long long wait = TryWaitMs(count, last, nowMs, rule);
+        if (wait == 0) {
+            Statement write(c->get(), "INSERT INTO failures(key, count, last) VALUES(?, ?, ?)"
+                                      " ON CONFLICT(key) DO UPDATE SET"
+                                      " count = excluded.count, last = excluded.last");
+            write.blob(1, key)
+                .integer(2, CountAfterTry(count, last, nowMs, rule))
+                .integer(3, nowMs);
+            write.step();
         }
         tx.commit();
-        return count;
+        return wait;
+    }
+
+    void refundTry(std::string_view key) override {
+        auto c = lease();
+        Statement stmt(c->get(),
+                       "UPDATE failures SET count = count - 1 WHERE key = ? AND count > 0");
+        stmt.blob(1, key);
+        stmt.step();
     }
 
     std::optional<std::pair<int, long long>> failures(std::string_view key) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "SELECT count, last FROM failures WHERE key = ?");
         stmt.blob(1, key);
         if (!stmt.step()) {
@@ -411,14 +485,23 @@ public:
     }
 
     void clearFailures(std::string_view key) override {
-        auto c = pool_.acquire();
+        auto c = lease();
         Statement stmt(c->get(), "DELETE FROM failures WHERE key = ?");
         stmt.blob(1, key);
         stmt.step();
     }
 
+    std::string sharedSecret(std::string_view candidate) override {
+        auto c = lease();
+        Statement put(c->get(), "INSERT OR IGNORE INTO site_secret(id, secret) VALUES(1, ?)");
+        put.blob(1, candidate);
+        put.step();
+        Statement get(c->get(), "SELECT secret FROM site_secret WHERE id = 1");
+        return get.step() ? get.columnBlob(0) : std::string(candidate);
+    }
+
     std::string integrityProblems() override {
-        auto c = pool_.acquire();
+        auto c = lease();
         std::string problems;
         for (const char* sql : {"PRAGMA integrity_check", "PRAGMA foreign_key_check"}) {
             Statement stmt(c->get(), sql);
@@ -433,65 +516,126 @@ public:
     }
 
     int schemaVersion() override {
-        auto c = pool_.acquire();
+        auto c = lease();
         return userVersion(*c);
     }
 
 private:
     struct PendingScore {
-        std::string_view name;
-        long long points;
-        long long words;
-        long long now;
+        NewScore score;
+        int perMinute = 0;
+        bool stored = false;
         bool done = false;
         std::exception_ptr error;
     };
 
-    void writeScores(const std::vector<PendingScore*>& batch) {
+    ConnectionPool<Connection>::Lease lease() {
         auto c = pool_.acquire();
-        Transaction tx(*c);
-        Statement stmt(c->get(),
-                       "INSERT INTO scores(name, points, words, received) VALUES(?, ?, ?, ?)");
-        for (const PendingScore* p : batch) {
-            stmt.blob(1, p->name).integer(2, p->points).integer(3, p->words).integer(4, p->now);
-            stmt.step();
-            stmt.reset();
-        }
-        tx.commit();
+        c->arm();
+        return c;
     }
 
-    std::vector<StoredScore> scores(const char* sql, int limit) {
-        auto c = pool_.acquire();
-        Statement stmt(c->get(), sql);
-        if (limit >= 0) {
-            stmt.integer(1, limit);
+    // The per-name counts of this minute live in memory: one program writes
+    // an SQLite file, and the batch writer is one thread at a time, so the
+    // count is exact without a write of its own (a restart forgets at most a
+    // minute's worth).
+    bool allowUpload(const NewScore& s, int perMinute) {
+        if (perMinute <= 0) {
+            return true;
         }
+        const long long minute = s.now / 60;
+        if (minute != countsMinute_) {
+            uploadCounts_.clear();
+            countsMinute_ = minute;
+        }
+        int& count = uploadCounts_[std::string(s.nameKey)];
+        if (count >= perMinute) {
+            return false;
+        }
+        ++count;
+        return true;
+    }
+
+    void writeScores(const std::vector<PendingScore*>& batch) {
+        auto c = lease();
+        Transaction tx(*c);
+        Statement insert(c->get(), "INSERT INTO scores(name, points, words, received, verified)"
+                                   " VALUES(?, ?, ?, ?, ?)");
+        bool changesTopList = false;
+        std::vector<std::pair<std::string, long long>> counted;
+        try {
+            for (PendingScore* p : batch) {
+                const NewScore& s = p->score;
+                p->stored = allowUpload(s, p->perMinute);
+                if (p->stored) {
+                    if (p->perMinute > 0) {
+                        counted.emplace_back(s.nameKey, s.now / 60);
+                    }
+                    insert.blob(1, s.name).integer(2, s.points).integer(3, s.words);
+                    insert.integer(4, s.now).integer(5, s.verified ? 1 : 0);
+                    insert.step();
+                    insert.reset();
+                    changesTopList = changesTopList || s.mayChangeTopList;
+                }
+            }
+            tx.commit();
+        } catch (...) {
+            // Nothing was stored: the counts go back.
+            for (const auto& [name, minute] : counted) {
+                if (minute == countsMinute_) {
+                    --uploadCounts_[name];
+                }
+            }
+            throw;
+        }
+        if (changesTopList) {
+            ++generation_;
+        }
+    }
+
+    std::vector<StoredScore> scores(const char* sql, int verified, int limit) {
+        auto c = lease();
+        Statement stmt(c->get(), sql);
+        int index = 1;
+        if (verified >= 0) {
+            stmt.integer(index++, verified);
+        }
+        stmt.integer(index, limit);
         std::vector<StoredScore> out;
         while (stmt.step()) {
-            out.push_back(
-                {stmt.columnBlob(0), stmt.columnInt(1), stmt.columnInt(2), stmt.columnInt(3)});
+            out.push_back({stmt.columnBlob(0), stmt.columnInt(1), stmt.columnInt(2),
+                           stmt.columnInt(3), stmt.columnInt(4) != 0});
         }
         return out;
     }
+
+    // Tries of any throttle are forgotten after a day at the latest.
+    static constexpr long long kForgetAllMs = 24LL * 3600 * 1000;
 
     ConnectionPool<Connection> pool_;
     std::mutex batchMutex_;
     std::condition_variable batchDone_;
     std::vector<PendingScore*> pending_;
     bool writingBatch_ = false;
+    // Written by the batch writer only.
+    long long countsMinute_ = 0;
+    std::unordered_map<std::string, int> uploadCounts_;
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 } // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path, int connections, OpenMode mode) {
-    return std::make_unique<SqliteStore>(path, connections < 1 ? 1 : connections, mode);
+std::unique_ptr<Store> openSqliteStore(const std::string& path, int connections, OpenMode mode,
+                                       StoreTimeouts timeouts) {
+    return std::make_unique<SqliteStore>(path, connections < 1 ? 1 : connections, mode, timeouts);
 }
 
-std::unique_ptr<Store> openStore(const std::string& location, int connections, OpenMode mode) {
+std::unique_ptr<Store> openStore(const std::string& location, int connections, OpenMode mode,
+                                 StoreTimeouts timeouts) {
     if (location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0) {
-        return openPostgresStore(location, connections);
+        return openPostgresStore(location, connections, timeouts);
     }
-    return openSqliteStore(location, connections, mode);
+    return openSqliteStore(location, connections, mode, timeouts);
 }
 
 } // namespace zunt::site

@@ -12,40 +12,35 @@ long long millis(Throttle::Clock::time_point t) {
 
 } // namespace
 
-std::chrono::milliseconds Throttle::waitFor(const std::string& key, Clock::time_point now) {
-    const auto record = counts_.get(prefix_ + key);
-    if (!record) {
-        return std::chrono::milliseconds(0);
-    }
-    const auto [failures, last] = *record;
-    const long long nowMs = millis(now);
-    const int over = failures - rule_.freeTries;
-    if (over <= 0 || nowMs - last >= rule_.forgetAfter.count()) {
-        return std::chrono::milliseconds(0);
-    }
-    auto wait = rule_.firstWait;
-    for (int i = 1; i < over && wait < rule_.longestWait; ++i) {
-        wait *= 2;
-    }
-    const long long until = last + std::min(wait, rule_.longestWait).count();
-    return std::chrono::milliseconds(std::max(0LL, until - nowMs));
+std::chrono::milliseconds Throttle::take(const std::string& key, Clock::time_point now) {
+    const TryRule rule{rule_.freeTries, rule_.firstWait.count(), rule_.longestWait.count(),
+                       rule_.forgetAfter.count()};
+    return std::chrono::milliseconds(counts_.take(prefix_ + key, millis(now), rule));
 }
 
-void Throttle::failed(const std::string& key, Clock::time_point now) {
-    const long long nowMs = millis(now);
-    counts_.add(prefix_ + key, nowMs, nowMs - rule_.forgetAfter.count());
+void Throttle::refund(const std::string& key) {
+    counts_.refund(prefix_ + key);
 }
 
 void Throttle::succeeded(const std::string& key) {
     counts_.clear(prefix_ + key);
 }
 
-int MemoryCounts::add(const std::string& key, long long nowMs, long long forgetBeforeMs) {
+long long MemoryCounts::take(const std::string& key, long long nowMs, const TryRule& rule) {
     std::lock_guard lock(mutex_);
-    if (entries_.size() >= maxKeys_ && entries_.find(key) == entries_.end()) {
+    if (const auto it = entries_.find(key); it != entries_.end()) {
+        const auto [count, last] = it->second;
+        if (const long long wait = TryWaitMs(count, last, nowMs, rule); wait > 0) {
+            return wait;
+        }
+        it->second = {CountAfterTry(count, last, nowMs, rule), nowMs};
+        return 0;
+    }
+    if (entries_.size() >= maxKeys_) {
+        const long long forgetBefore = nowMs - rule.forgetAfterMs;
         std::erase_if(entries_,
-                      [&](const auto& item) { return item.second.second < forgetBeforeMs; });
-        // Still full: the least recently failed half goes.
+                      [&](const auto& item) { return item.second.second < forgetBefore; });
+        // Still full: the least recently tried half goes.
         if (entries_.size() >= maxKeys_) {
             std::vector<long long> times;
             times.reserve(entries_.size());
@@ -57,19 +52,15 @@ int MemoryCounts::add(const std::string& key, long long nowMs, long long forgetB
             std::erase_if(entries_, [&](const auto& item) { return item.second.second <= cut; });
         }
     }
-    auto& [count, last] = entries_[key];
-    count = count > 0 && last >= forgetBeforeMs ? count + 1 : 1;
-    last = nowMs;
-    return count;
+    entries_[key] = {1, nowMs};
+    return 0;
 }
 
-std::optional<std::pair<int, long long>> MemoryCounts::get(const std::string& key) {
+void MemoryCounts::refund(const std::string& key) {
     std::lock_guard lock(mutex_);
-    const auto it = entries_.find(key);
-    if (it == entries_.end()) {
-        return std::nullopt;
+    if (const auto it = entries_.find(key); it != entries_.end() && it->second.first > 0) {
+        --it->second.first;
     }
-    return it->second;
 }
 
 void MemoryCounts::clear(const std::string& key) {

@@ -1,9 +1,11 @@
 #pragma once
-// A growing wait after repeated failures, per key (an account name, a client
-// address). The first `freeTries` failures cost nothing; each one after them
+// A growing wait after repeated tries, per key (an account name, a client
+// address). The first `freeTries` tries cost nothing; each one after them
 // doubles the wait, from `firstWait` up to `longestWait`. A key that has been
-// quiet for `forgetAfter` starts afresh. The counts live in a Counts: the
-// store's (shared by every instance of the site) or this process's memory.
+// quiet for `forgetAfter` starts afresh. A try is checked and counted in one
+// step, before it is made, so that tries sent at once get exactly what the rule
+// allows; one that went well may be taken back. The counts live in a Counts:
+// the store's (shared by every instance of the site) or this process's memory.
 #include "store.h"
 
 #include <chrono>
@@ -25,14 +27,13 @@ public:
         std::chrono::milliseconds forgetAfter{15 * 60 * 1000};
     };
 
-    // Failure counts by key, with the time of the last failure (ms since 1970).
+    // Try counts by key, with the time of the last try (ms since 1970).
     class Counts {
     public:
         virtual ~Counts() = default;
-        // One more failure; a count last raised before `forgetBeforeMs` starts
-        // again from one. The new count.
-        virtual int add(const std::string& key, long long nowMs, long long forgetBeforeMs) = 0;
-        virtual std::optional<std::pair<int, long long>> get(const std::string& key) = 0;
+        // Zero when the try may go ahead (it is counted), else the wait in ms.
+        virtual long long take(const std::string& key, long long nowMs, const TryRule& rule) = 0;
+        virtual void refund(const std::string& key) = 0;
         virtual void clear(const std::string& key) = 0;
     };
 
@@ -40,9 +41,12 @@ public:
     Throttle(Rule rule, Counts& counts, std::string prefix)
         : rule_(rule), counts_(counts), prefix_(std::move(prefix)) {}
 
-    // How long the key must still wait; zero when it may try now.
-    std::chrono::milliseconds waitFor(const std::string& key, Clock::time_point now = Clock::now());
-    void failed(const std::string& key, Clock::time_point now = Clock::now());
+    // Zero when the key may try now (and the try is counted); else how long it
+    // must still wait (and nothing is counted).
+    std::chrono::milliseconds take(const std::string& key, Clock::time_point now = Clock::now());
+    // A try that went well counts no more.
+    void refund(const std::string& key);
+    // The key starts afresh.
     void succeeded(const std::string& key);
 
 private:
@@ -56,8 +60,8 @@ private:
 class MemoryCounts final : public Throttle::Counts {
 public:
     explicit MemoryCounts(std::size_t maxKeys = 100000) : maxKeys_(maxKeys) {}
-    int add(const std::string& key, long long nowMs, long long forgetBeforeMs) override;
-    std::optional<std::pair<int, long long>> get(const std::string& key) override;
+    long long take(const std::string& key, long long nowMs, const TryRule& rule) override;
+    void refund(const std::string& key) override;
     void clear(const std::string& key) override;
 
 private:
@@ -70,12 +74,10 @@ private:
 class StoreCounts final : public Throttle::Counts {
 public:
     explicit StoreCounts(Store& store) : store_(store) {}
-    int add(const std::string& key, long long nowMs, long long forgetBeforeMs) override {
-        return store_.addFailure(key, nowMs, forgetBeforeMs);
+    long long take(const std::string& key, long long nowMs, const TryRule& rule) override {
+        return store_.takeTry(key, nowMs, rule);
     }
-    std::optional<std::pair<int, long long>> get(const std::string& key) override {
-        return store_.failures(key);
-    }
+    void refund(const std::string& key) override { store_.refundTry(key); }
     void clear(const std::string& key) override { store_.clearFailures(key); }
 
 private:

@@ -8,6 +8,14 @@
 //   guesses    200 wrong passwords for one name, then the right one
 //   kill       kill -9 during 20 upload streams, SQLite and PostgreSQL
 //   stats      /app/stats.php with 10^6 stored scores (SQLite and PostgreSQL)
+//   register   GET / while 64 clients register from one address, beside GET / alone
+//   lock       GET / and the sign-in page while the scores table is locked 10 s
+//   reference  uploads on both stores, this build beside ZUNT_SITE_REFERENCE (an
+//              earlier build of zunt-site), turn about
+//   tls        the deploy configuration running: every TLS 1.2 suite and TLS 1.3
+//              suite of OpenSSL tried in turn, as testssl does; the accepted ones
+//   toplist    /app/stats.php (10^5 scores) beside nginx serving the same bytes
+//              as a static file, with wrk: one kept-alive client and 64
 // Usage: bench_site_load [FIGURE...]   (no argument: all of them)
 #include "raw_client.h"
 #include "servers.h"
@@ -21,11 +29,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
+#include <signal.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace zunt::site::testing;
 using Clock = std::chrono::steady_clock;
@@ -62,6 +77,8 @@ std::set<std::string> storedNames(const std::string& db, std::size_t& lines) {
     return names;
 }
 
+std::pair<std::string, std::string> browser(int port);
+
 void keepalive() {
     TempDir dir;
     SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
@@ -81,8 +98,13 @@ void keepalive() {
                 ms(Clock::now() - t0), n / (ms(Clock::now() - t0) / 1000));
 }
 
+struct UploadFigure {
+    double perSecond = 0;
+    double p99 = 0;
+};
+
 // 50 clients x 200 uploads over the given ports (taken in turn by the clients).
-void uploads(const char* label, const std::vector<int>& ports, const std::string& db) {
+UploadFigure uploads(const char* label, const std::vector<int>& ports, const std::string& db) {
     constexpr int kClients = 50;
     constexpr int kEach = 200;
     std::vector<std::vector<double>> latencies(kClients);
@@ -122,6 +144,7 @@ void uploads(const char* label, const std::vector<int>& ports, const std::string
                 label, kClients, kEach, total, expected / (total / 1000), percentile(all, 0.5),
                 percentile(all, 0.99), percentile(all, 1.0), failed.load(), lines, names.size(),
                 expected - static_cast<long long>(names.size()), lines - names.size());
+    return {expected / (total / 1000), percentile(all, 0.99)};
 }
 
 void uploadsSqlite() {
@@ -246,10 +269,8 @@ void guesses() {
     TempDir dir;
     SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
     httplib::Client c("127.0.0.1", site.port());
-    const auto page = c.Get("/app/login.php");
-    const std::string cookie = page->get_header_value("Set-Cookie");
-    const std::string csrf = cookie.substr(10, 32);
-    const httplib::Headers h = {{"Cookie", "zunt_csrf=" + csrf}};
+    const auto [cookie, csrf] = browser(site.port());
+    const httplib::Headers h = {{"Cookie", cookie}};
     auto post = [&](const std::string& body) {
         return c.Post("/app/login.php", h, body + "&csrf=" + csrf,
                       "application/x-www-form-urlencoded");
@@ -363,13 +384,15 @@ void stats() {
         // Filled without the ranking index, which is then made anew exactly as
         // the store makes it (one sort instead of 10^6 scattered index updates).
         char* error = nullptr;
-        if (sqlite3_exec(raw, "PRAGMA cache_size = -200000; BEGIN; DROP INDEX scores_rank", nullptr,
+        if (sqlite3_exec(raw, "PRAGMA cache_size = -200000; BEGIN; DROP INDEX scores_top", nullptr,
                          nullptr, &error) != SQLITE_OK) {
             std::printf("stats: cannot fill the database: %s\n", error);
             return;
         }
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw, "INSERT INTO scores(name, points, words, received) VALUES(?,?,?,?)",
+        sqlite3_prepare_v2(raw,
+                           "INSERT INTO scores(name, points, words, received, verified)"
+                           " VALUES(?,?,?,?,1)",
                            -1, &stmt, nullptr);
         for (long long i = 0; i < 1000000; ++i) {
             const std::string name = "player " + std::to_string(i);
@@ -383,10 +406,11 @@ void stats() {
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
-        sqlite3_exec(raw,
-                     "CREATE INDEX scores_rank ON scores(points DESC, words DESC, id); COMMIT;"
-                     " PRAGMA wal_checkpoint(TRUNCATE)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            raw,
+            "CREATE INDEX scores_top ON scores(verified, points DESC, words DESC, id); COMMIT;"
+            " PRAGMA wal_checkpoint(TRUNCATE)",
+            nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         SiteProcess site({"--quiet", "--db", db});
         statsAt("SQLite", db, site.port());
@@ -395,10 +419,10 @@ void stats() {
     const std::string uri = pg.createDatabase("stats");
     { SiteProcess make({"--quiet", "--db", uri}); }
     PGconn* conn = PQconnectdb(uri.c_str());
-    PGresult* fill = PQexec(conn, "INSERT INTO scores(name, points, words, received)"
+    PGresult* fill = PQexec(conn, "INSERT INTO scores(name, points, words, received, verified)"
                                   " SELECT convert_to('player ' || i, 'UTF8'),"
                                   " (i * 104729) % (20 * (1 + (i * 7919) % 400) + 1),"
-                                  " 1 + (i * 7919) % 400, 1766000000 + i"
+                                  " 1 + (i * 7919) % 400, 1766000000 + i, 1"
                                   " FROM generate_series(0::bigint, 999999) i");
     if (PQresultStatus(fill) != PGRES_COMMAND_OK) {
         std::printf("stats: cannot fill the database: %s\n", PQerrorMessage(conn));
@@ -410,13 +434,382 @@ void stats() {
     statsAt("PostgreSQL", uri, site.port());
 }
 
+// GET / latencies on one kept-alive connection for `seconds`, in ms.
+std::vector<double> pageTimes(int port, const std::string& path, int seconds) {
+    RawConnection c(port);
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<double> times;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+        const auto t0 = Clock::now();
+        c.send(request);
+        const int status = statusOf(c.receive(std::chrono::seconds(20)));
+        times.push_back(status == 200 ? ms(Clock::now() - t0) : 1e9);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return times;
+}
+
+void printTimes(const char* label, const std::vector<double>& times) {
+    const auto failed = std::count(times.begin(), times.end(), 1e9);
+    std::printf("  %-44s %6zu requests, p50 %7.2f ms, p99 %7.2f ms, max %8.2f ms, unanswered %ld\n",
+                label, times.size(), percentile(times, 0.5), percentile(times, 0.99),
+                percentile(times, 1.0), static_cast<long>(failed));
+}
+
+// A browser's pre-session cookie and form token from the sign-in page.
+std::pair<std::string, std::string> browser(int port) {
+    httplib::Client c("127.0.0.1", port);
+    const auto page = c.Get("/app/login.php");
+    if (!page) {
+        return {};
+    }
+    const std::string set = page->get_header_value("Set-Cookie");
+    const std::string field = "name=\"csrf\" value=\"";
+    const auto at = page->body.find(field);
+    return {set.substr(0, set.find(';')),
+            at == std::string::npos ? "" : page->body.substr(at + field.size(), 64)};
+}
+
+// 64 clients register from one address for 10 s, each request on a connection
+// of its own; GET / is timed beside them, and alone before.
+void registerFlood() {
+    TempDir dir;
+    SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
+    const auto alone = pageTimes(site.port(), "/", 10);
+    const auto [cookie, token] = browser(site.port());
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> busy{0};
+    std::vector<std::thread> flood;
+    for (int t = 0; t < 64; ++t) {
+        flood.emplace_back([&, t] {
+            for (int i = 0; !stop; ++i) {
+                const std::string body = "action=register&name=f" + std::to_string(t) + "x" +
+                                         std::to_string(i) + "&password=secret1&csrf=" + token;
+                RawConnection c(site.port());
+                c.send("POST /app/login.php HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                       "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                const int status = statusOf(c.receive(std::chrono::seconds(30)));
+                (status == 303 ? made : status == 429 ? refused : busy)++;
+            }
+        });
+    }
+    const auto during = pageTimes(site.port(), "/", 10);
+    stop = true;
+    for (auto& t : flood) {
+        t.join();
+    }
+    std::printf("register: GET / on one kept-alive connection, 10 s each, SQLite\n");
+    printTimes("alone", alone);
+    printTimes("beside 64 clients registering from one address", during);
+    std::printf("  p99 ratio %.2f; the flood: %d accounts made, %d answered 429, %d others "
+                "(503 while the hashing lane was full)\n",
+                percentile(during, 0.99) / percentile(alone, 0.99), made.load(), refused.load(),
+                busy.load());
+}
+
+// The scores table locked (ACCESS EXCLUSIVE) by another client for 10 s: GET /
+// and the sign-in page on one instance, and what uploads get meanwhile.
+void tableLock() {
+    PostgresServer pg;
+    const std::string uri = pg.createDatabase("locked");
+    SiteProcess site({"--quiet", "--db", uri});
+    std::atomic<bool> stop{false};
+    std::vector<int> uploadStatuses;
+    std::vector<double> index;
+    std::vector<double> login;
+    {
+        PostgresSession holder(uri);
+        holder.execute("BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE");
+        const auto t0 = Clock::now();
+        std::thread uploader([&] {
+            httplib::Client c("127.0.0.1", site.port());
+            c.set_url_encode(false);
+            for (int i = 0; !stop; ++i) {
+                const auto res = c.Get(uploadTarget("locked" + std::to_string(i), 5, 1).c_str());
+                uploadStatuses.push_back(res ? res->status : 0);
+            }
+        });
+        std::thread loginReader([&] { login = pageTimes(site.port(), "/app/login.php", 10); });
+        index = pageTimes(site.port(), "/", 10);
+        loginReader.join();
+        stop = true;
+        uploader.join();
+        holder.execute("COMMIT");
+        std::printf("lock: scores locked for %.1f s on PostgreSQL (default timeouts: statement "
+                    "3 s, lock 2 s)\n",
+                    ms(Clock::now() - t0) / 1000);
+    }
+    printTimes("GET / during the lock", index);
+    printTimes("GET /app/login.php during the lock", login);
+    std::printf("  uploads meanwhile: %zu answered, %ld with 503 + Retry-After, %ld with 200\n",
+                uploadStatuses.size(),
+                static_cast<long>(std::count(uploadStatuses.begin(), uploadStatuses.end(), 503)),
+                static_cast<long>(std::count(uploadStatuses.begin(), uploadStatuses.end(), 200)));
+}
+
+// Uploads on both stores, this build and an earlier one, turn about.
+void reference() {
+    const char* earlier = std::getenv("ZUNT_SITE_REFERENCE");
+    if (!earlier || access(earlier, X_OK) != 0) {
+        std::printf("reference: set ZUNT_SITE_REFERENCE to an earlier build of zunt-site\n");
+        return;
+    }
+    struct Build {
+        const char* label;
+        std::vector<std::string> args;
+        SiteOptions options;
+    };
+    const std::vector<Build> builds = {{"this build", {"--quiet"}, {}},
+                                       {"earlier build", {"--quiet"}, {{}, earlier}}};
+    std::map<std::string, std::vector<UploadFigure>> figures;
+    PostgresServer pg;
+    int databases = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& b : builds) {
+            TempDir dir;
+            const std::string db = (dir.path() / "s.sqlite").string();
+            auto args = b.args;
+            args.insert(args.end(), {"--db", db});
+            {
+                SiteProcess site(args, {}, b.options);
+                const std::string label = std::string("  SQLite, ") + b.label;
+                figures[label].push_back(uploads(label.c_str(), {site.port()}, db));
+            }
+            const std::string uri = pg.createDatabase("ref" + std::to_string(++databases));
+            auto pgArgs = b.args;
+            pgArgs.insert(pgArgs.end(), {"--db", uri});
+            SiteProcess one(pgArgs, {}, b.options);
+            SiteProcess two(pgArgs, {}, b.options);
+            const std::string label = std::string("  PostgreSQL x2, ") + b.label;
+            figures[label].push_back(uploads(label.c_str(), {one.port(), two.port()}, uri));
+        }
+    }
+    std::printf("reference: best of two turns each\n");
+    for (const char* store : {"  SQLite, ", "  PostgreSQL x2, "}) {
+        auto best = [&](const char* build) {
+            UploadFigure out{0, 1e9};
+            for (const auto& f : figures[std::string(store) + build]) {
+                out.perSecond = std::max(out.perSecond, f.perSecond);
+                out.p99 = std::min(out.p99, f.p99);
+            }
+            return out;
+        };
+        const auto now = best("this build");
+        const auto before = best("earlier build");
+        std::printf("%s: %.0f uploads/s (p99 %.2f ms) against %.0f (p99 %.2f ms): %.2fx\n", store,
+                    now.perSecond, now.p99, before.perSecond, before.p99,
+                    now.perSecond / before.perSecond);
+    }
+}
+
+// nginx serving one file from `root` on a port of its own.
+class StaticNginx {
+public:
+    explicit StaticNginx(const std::filesystem::path& root) : port_(freePort()) {
+        const auto conf = dir_.path() / "nginx.conf";
+        chmod(dir_.path().c_str(), 0755);
+        std::ofstream(conf) << "daemon off;\nworker_processes auto;\npid "
+                            << (dir_.path() / "pid").string() << ";\nerror_log "
+                            << (dir_.path() / "error.log").string()
+                            << ";\nevents { worker_connections 4096; }\nhttp {\n"
+                               "    access_log off;\n    sendfile on;\n    tcp_nopush on;\n"
+                               "    keepalive_requests 10000000;\n    keepalive_timeout 60s;\n"
+                               "    open_file_cache max=16;\n"
+                               "    client_body_temp_path "
+                            << (dir_.path() / "b").string() << ";\n    proxy_temp_path "
+                            << (dir_.path() / "p").string() << ";\n    fastcgi_temp_path "
+                            << (dir_.path() / "f").string() << ";\n    uwsgi_temp_path "
+                            << (dir_.path() / "u").string() << ";\n    scgi_temp_path "
+                            << (dir_.path() / "s").string()
+                            << ";\n    server {\n        listen 127.0.0.1:" << port_
+                            << " backlog=4096;\n        root " << root.string()
+                            << ";\n        default_type \"text/html; charset=windows-1251\";\n"
+                               "    }\n}\n";
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl("/usr/sbin/nginx", "nginx", "-p", dir_.path().c_str(), "-c", conf.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            RawConnection probe(port_);
+            if (probe.ok()) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~StaticNginx() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    int port() const { return port_; }
+
+private:
+    TempDir dir_;
+    int port_;
+    pid_t pid_ = -1;
+};
+
+// wrk's requests per second against a URL; a negative figure when wrk is missing.
+double wrkRate(const std::string& url, int threads, int connections) {
+    const std::string command = "wrk -t" + std::to_string(threads) + " -c" +
+                                std::to_string(connections) + " -d5s " + url + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (p && fgets(buffer, sizeof buffer, p)) {
+        out += buffer;
+    }
+    if (p) {
+        pclose(p);
+    }
+    const auto at = out.find("Requests/sec:");
+    return at == std::string::npos ? -1 : std::atof(out.c_str() + at + 13);
+}
+
+// The top list of 10^5 verified scores from the kept page, beside nginx serving
+// the same bytes from a file, turn about: one kept-alive client, and 64.
+void topListRate() {
+    if (std::system("command -v wrk >/dev/null 2>&1") != 0) {
+        std::printf("toplist: wrk is missing (apt-get install wrk; scripts/deps installs it)\n");
+        return;
+    }
+    TempDir dir;
+    const std::string db = (dir.path() / "s.sqlite").string();
+    { SiteProcess make({"--quiet", "--db", db}); }
+    sqlite3* raw = nullptr;
+    sqlite3_open(db.c_str(), &raw);
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "INSERT INTO scores(name, points, words, received, verified) "
+                       "VALUES(?, ?, ?, ?, 1)",
+                       -1, &stmt, nullptr);
+    for (long long i = 0; i < 100000; ++i) {
+        const std::string name = "player " + std::to_string(i);
+        const long long words = 1 + (i * 7919) % 400;
+        sqlite3_bind_blob(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 2, (i * 104729LL) % (20 * words + 1));
+        sqlite3_bind_int64(stmt, 3, words);
+        sqlite3_bind_int64(stmt, 4, 1766000000 + i);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    SiteProcess site({"--quiet", "--db", db});
+    httplib::Client c("127.0.0.1", site.port());
+    const auto page = c.Get("/app/stats.php");
+    if (!page || page->status != 200) {
+        std::printf("toplist: the page did not come\n");
+        return;
+    }
+    TempDir root;
+    chmod(root.path().c_str(), 0755);
+    std::filesystem::create_directories(root.path() / "app");
+    chmod((root.path() / "app").c_str(), 0755);
+    std::ofstream(root.path() / "app" / "stats.php", std::ios::binary) << page->body;
+    chmod((root.path() / "app" / "stats.php").c_str(), 0644);
+    StaticNginx nginx(root.path());
+    const std::string path = "/app/stats.php";
+    std::printf("toplist: %zu-byte page of 10^5 scores, wrk 5 s a turn, best of two turns\n",
+                page->body.size());
+    for (const auto& [threads, connections] : {std::pair{1, 1}, std::pair{8, 64}}) {
+        double kept = 0;
+        double file = 0;
+        for (int round = 0; round < 2; ++round) {
+            kept = std::max(kept, wrkRate("http://127.0.0.1:" + std::to_string(site.port()) + path,
+                                          threads, connections));
+            file = std::max(file, wrkRate("http://127.0.0.1:" + std::to_string(nginx.port()) + path,
+                                          threads, connections));
+        }
+        std::printf("  %2d connection(s): stats.php %.0f req/s, nginx static %.0f req/s: %.2fx\n",
+                    connections, kept, file, kept / file);
+    }
+}
+
+// The lines a command printed.
+std::vector<std::string> linesOf(const std::string& command) {
+    std::vector<std::string> out;
+    FILE* p = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (p && fgets(buffer, sizeof buffer, p)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        out.push_back(line);
+    }
+    if (p) {
+        pclose(p);
+    }
+    return out;
+}
+
+// Every suite OpenSSL knows, offered alone to the deploy configuration.
+void tlsSuites() {
+    SiteProcess site({"--quiet", "--behind-proxy"});
+    NginxServer nginx({site.port()}, true);
+    const std::string connect =
+        "/usr/bin/openssl s_client -connect 127.0.0.1:" + std::to_string(nginx.port()) +
+        " -servername zunt.example ";
+    auto accepted = [&](const std::string& args) {
+        for (const auto& line : linesOf(connect + args + " </dev/null 2>&1")) {
+            if (line.find("Cipher is ") != std::string::npos) {
+                return line.find("(NONE)") == std::string::npos;
+            }
+        }
+        return false;
+    };
+    std::printf("tls: the deploy configuration, each suite offered alone\n");
+    for (const char* protocol : {"-tls1", "-tls1_1"}) {
+        std::printf("  %s: %s\n", protocol,
+                    accepted(std::string(protocol) + " -cipher ALL:@SECLEVEL=0") ? "ACCEPTED"
+                                                                                 : "refused");
+    }
+    int offered = 0;
+    std::string taken;
+    for (const auto& line : linesOf("/usr/bin/openssl ciphers -tls1_2 'ALL:COMPLEMENTOFALL'")) {
+        std::istringstream names(line);
+        for (std::string name; std::getline(names, name, ':');) {
+            ++offered;
+            if (accepted("-tls1_2 -cipher " + name)) {
+                taken += "    " + name + "\n";
+            }
+        }
+    }
+    std::printf("  TLS 1.2: %d suites offered, accepted:\n%s", offered, taken.c_str());
+    taken.clear();
+    for (const char* suite :
+         {"TLS_AES_128_GCM_SHA256", "TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY1305_SHA256",
+          "TLS_AES_128_CCM_SHA256", "TLS_AES_128_CCM_8_SHA256"}) {
+        if (accepted(std::string("-tls1_3 -ciphersuites ") + suite)) {
+            taken += std::string("    ") + suite + "\n";
+        }
+    }
+    std::printf("  TLS 1.3 accepted:\n%s", taken.c_str());
+    bool ticket = false;
+    for (const auto& line : linesOf(connect + "-tls1_2 </dev/null 2>&1")) {
+        ticket = ticket || line.find("session ticket") != std::string::npos;
+    }
+    std::printf("  TLS 1.2 session ticket sent: %s\n", ticket ? "yes" : "no");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, void (*)()>> figures = {
-        {"keepalive", keepalive}, {"uploads", uploadsSqlite}, {"postgres", uploadsPostgres},
-        {"trickle", trickle},     {"flood", flood},           {"headers", headers},
-        {"guesses", guesses},     {"kill", killBoth},         {"stats", stats},
+        {"keepalive", keepalive},    {"uploads", uploadsSqlite}, {"postgres", uploadsPostgres},
+        {"trickle", trickle},        {"flood", flood},           {"headers", headers},
+        {"guesses", guesses},        {"kill", killBoth},         {"stats", stats},
+        {"register", registerFlood}, {"lock", tableLock},        {"reference", reference},
+        {"toplist", topListRate},    {"tls", tlsSuites},
     };
     std::set<std::string> wanted(argv + 1, argv + argc);
     for (const auto& [name, run] : figures) {

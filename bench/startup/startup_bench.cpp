@@ -278,8 +278,8 @@ Site StartSite(const std::string& program, const std::string& dir) {
         close(fds[0]);
         if (std::FILE* null = std::fopen("/dev/null", "w"))
             dup2(fileno(null), 2);
-        execl(program.c_str(), program.c_str(), "--db", (dir + "/site.sqlite").c_str(), "127.0.0.1",
-              "0", static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), "--development", "--db",
+              (dir + "/site.sqlite").c_str(), "127.0.0.1", "0", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

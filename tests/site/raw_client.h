@@ -10,7 +10,8 @@ namespace zunt::site::testing {
 // when the connection failed.
 class RawConnection {
 public:
-    explicit RawConnection(int port);
+    // From `from` (another loopback address, 127.0.0.2 and on) when given.
+    explicit RawConnection(int port, const std::string& from = {});
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;

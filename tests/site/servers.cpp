@@ -143,32 +143,123 @@ PostgresServer::PostgresServer() {
     }
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
         port_ = freePort();
-        pid_ = start({bin + "/postgres", "-D", data.string(), "-p", std::to_string(port_), "-k",
-                      dir_.path().string(), "-c", "listen_addresses=127.0.0.1", "-c",
-                      "max_connections=300", "-c", "shared_buffers=128MB"},
-                     log);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (PQping(adminUri(port_).c_str()) != PQPING_OK) {
-            if (exited(pid_)) {
-                pid_ = -1; // most likely the port was taken meanwhile: try another
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitFor(pid_);
-                pid_ = -1;
-                throw std::runtime_error("PostgreSQL did not start:\n" + readFile(log));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        launch(); // a failure most likely means the port was taken meanwhile: try another
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("PostgreSQL did not start:\n" +
+                                 readFile(dir_.path() / "server.log"));
+    }
+}
+
+void PostgresServer::launch() {
+    const std::string bin = kPostgresBin;
+    const auto log = dir_.path() / "server.log";
+    pid_ = start({bin + "/postgres", "-D", (dir_.path() / "data").string(), "-p",
+                  std::to_string(port_), "-k", dir_.path().string(), "-c",
+                  "listen_addresses=127.0.0.1", "-c", "max_connections=300", "-c",
+                  "shared_buffers=128MB"},
+                 log);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PQping(adminUri(port_).c_str()) != PQPING_OK) {
+        if (exited(pid_)) {
+            pid_ = -1;
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitFor(pid_);
+            pid_ = -1;
+            throw std::runtime_error("PostgreSQL did not start:\n" + readFile(log));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+namespace {
+
+// A signal to a process and to all its children (PostgreSQL's children each
+// lead a session of their own, so a process group would not reach them).
+void signalTree(pid_t parent, int signal) {
+    kill(parent, signal);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...: the name may hold blanks, so read after its ')'.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent) {
+            kill(std::stoi(name), signal);
+        }
+    }
+}
+
+} // namespace
+
+void PostgresServer::pause() {
+    signalTree(pid_, SIGSTOP);
+}
+
+void PostgresServer::resume() {
+    signalTree(pid_, SIGCONT);
+}
+
+void PostgresServer::restart() {
+    kill(pid_, SIGINT);
+    waitFor(pid_);
+    pid_ = -1;
+    for (int attempt = 0; attempt < 50 && pid_ < 0; ++attempt) {
+        launch(); // the old server's socket may linger a moment
+        if (pid_ < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
     if (pid_ < 0) {
-        throw std::runtime_error("PostgreSQL did not start:\n" + readFile(log));
+        throw std::runtime_error("PostgreSQL did not start again:\n" +
+                                 readFile(dir_.path() / "server.log"));
+    }
+}
+
+void PostgresServer::execute(const std::string& name, const std::string& sql) {
+    PostgresSession("postgresql://zunt@127.0.0.1:" + std::to_string(port_) + "/" + name)
+        .execute(sql);
+}
+
+PostgresSession::PostgresSession(const std::string& uri) : conn_(PQconnectdb(uri.c_str())) {
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const std::string error = PQerrorMessage(conn_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw std::runtime_error("cannot connect to " + uri + ": " + error);
+    }
+}
+
+PostgresSession::~PostgresSession() {
+    PQfinish(conn_);
+}
+
+void PostgresSession::execute(const std::string& sql) {
+    PGresult* r = PQexec(conn_, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    if (!ok) {
+        throw std::runtime_error(sql + ": " + PQerrorMessage(conn_));
     }
 }
 
 PostgresServer::~PostgresServer() {
     if (pid_ > 0) {
+        resume();
         kill(pid_, SIGINT); // fast shutdown
         waitFor(pid_);
     }
@@ -190,66 +281,157 @@ std::string PostgresServer::createDatabase(const std::string& name) {
 
 namespace {
 
-// The deploy folder's nginx files, copied into the server's own prefix: the
-// server runs as "nobody", who may not read the source tree.
+// The deploy folder's nginx files, copied into the server's own prefix (the
+// server runs as "nobody", who may not read the source tree), their logs
+// pointed there too.
 std::filesystem::path CopyDeployFile(const std::filesystem::path& prefix, const char* name) {
+    std::string text =
+        readFile(std::filesystem::path(ZUNT_SOURCE_DIR) / "site/deploy/nginx" / name);
+    const std::string logs = "/var/log/nginx/";
+    for (std::size_t at = text.find(logs); at != std::string::npos; at = text.find(logs, at)) {
+        text.replace(at, logs.size(), prefix.string() + "/");
+    }
     const auto to = prefix / name;
-    std::ofstream(to) << readFile(std::filesystem::path(ZUNT_SOURCE_DIR) / "site/deploy/nginx" /
-                                  name);
+    std::ofstream(to) << text;
     return to;
+}
+
+// The http { } block's own lines: temporary folders in the prefix.
+std::string TempPaths(const std::filesystem::path& prefix) {
+    std::string out;
+    for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+        out += std::string("    ") + temp + "_temp_path " + (prefix / temp).string() + ";\n";
+    }
+    return out;
+}
+
+// A test authority and a certificate of zunt.example signed by it, with an
+// OCSP responder named (nothing answers there: stapling only needs the name),
+// as fullchain.pem, privkey.pem and chain.pem in `prefix`.
+bool MakeCertificates(const std::filesystem::path& prefix, std::string& output) {
+    const auto log = prefix / "openssl.log";
+    const std::string p = prefix.string() + "/";
+    std::ofstream(prefix / "leaf.cnf") << "basicConstraints = CA:FALSE\n"
+                                          "subjectAltName = DNS:zunt.example\n"
+                                          "authorityInfoAccess = OCSP;URI:http://127.0.0.1:9/\n";
+    const std::vector<std::vector<std::string>> steps = {
+        {"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+         "/CN=ZUNT test authority", "-days", "2", "-keyout", p + "ca.key", "-out", p + "chain.pem",
+         "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+         "keyUsage=critical,keyCertSign,cRLSign"},
+        {"/usr/bin/openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=zunt.example",
+         "-keyout", p + "privkey.pem", "-out", p + "leaf.csr"},
+        {"/usr/bin/openssl", "x509", "-req", "-in", p + "leaf.csr", "-CA", p + "chain.pem",
+         "-CAkey", p + "ca.key", "-CAcreateserial", "-days", "1", "-extfile", p + "leaf.cnf",
+         "-out", p + "leaf.pem"},
+    };
+    for (const auto& step : steps) {
+        if (waitFor(start(step, log)) != 0) {
+            output = readFile(log);
+            return false;
+        }
+    }
+    std::ofstream(prefix / "fullchain.pem")
+        << readFile(prefix / "leaf.pem") << readFile(prefix / "chain.pem");
+    return true;
+}
+
+// The internet-facing zunt-site.conf in `prefix`: its paths pointed at the
+// prefix, its ports at free loopback ones, its upstream at `upstreamPorts`,
+// inside an nginx.conf of its own. The nginx.conf's path.
+std::filesystem::path WriteDeployConfig(const std::filesystem::path& prefix,
+                                        const std::vector<int>& upstreamPorts, int httpPort,
+                                        int httpsPort) {
+    std::string site = readFile(std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-site.conf");
+    auto replace = [&site](const std::string& from, const std::string& to) {
+        for (std::size_t at = site.find(from); at != std::string::npos;
+             at = site.find(from, at + to.size())) {
+            site.replace(at, from.size(), to);
+        }
+    };
+    CopyDeployFile(prefix, "zunt-proxy.conf");
+    CopyDeployFile(prefix, "zunt-locations.conf");
+    replace("/etc/nginx/zunt/", prefix.string() + "/");
+    replace("/etc/letsencrypt/live/zunt.example/", prefix.string() + "/");
+    replace("/var/www/letsencrypt", prefix.string());
+    // Loopback ports stand in for 80 and 443.
+    replace("listen [::]:80;", "");
+    replace("listen [::]:443 ssl http2 backlog=4096;", "");
+    replace("listen 80;", "listen 127.0.0.1:" + std::to_string(httpPort) + ";");
+    replace("listen 443 ssl", "listen 127.0.0.1:" + std::to_string(httpsPort) + " ssl");
+    std::string upstream;
+    for (int port : upstreamPorts) {
+        upstream += "    server 127.0.0.1:" + std::to_string(port) + ";\n";
+    }
+    const auto from = site.find("    server 127.0.0.1:8081");
+    const auto to = site.find("    keepalive", from);
+    site.replace(from, to - from, upstream);
+    std::ofstream(prefix / "zunt-site.conf") << site;
+    std::ofstream(prefix / "nginx.conf")
+        << "daemon off;\nworker_processes 2;\npid " << (prefix / "nginx.pid").string()
+        << ";\nerror_log " << (prefix / "error.log").string()
+        << " info;\nevents { worker_connections 4096; }\nhttp {\n"
+        << TempPaths(prefix) << "    access_log " << (prefix / "other-access.log").string()
+        << ";\n    include " << (prefix / "zunt-site.conf").string() << ";\n}\n";
+    return prefix / "nginx.conf";
 }
 
 } // namespace
 
-NginxServer::NginxServer(const std::vector<int>& upstreamPorts) {
+NginxServer::NginxServer(const std::vector<int>& upstreamPorts, bool deploy) {
     requireProgram(kNginx, "nginx");
     handOver(dir_.path());
     const auto prefix = dir_.path();
-    const std::string proxySettings = CopyDeployFile(prefix, "zunt-proxy.conf").string();
-    const std::string locations = CopyDeployFile(prefix, "zunt-locations.conf").string();
+    std::string output;
+    if (deploy) {
+        requireProgram("/usr/bin/openssl", "openssl");
+        if (!MakeCertificates(prefix, output)) {
+            throw std::runtime_error("cannot make the test certificates:\n" + output);
+        }
+    }
     std::string upstream;
     for (int p : upstreamPorts) {
         upstream += "        server 127.0.0.1:" + std::to_string(p) + ";\n";
     }
     for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
         port_ = freePort();
-        std::ofstream(prefix / "nginx.conf")
-            << "daemon off;\n"
-               "worker_processes 2;\n"
-               "pid "
-            << (prefix / "nginx.pid").string()
-            << ";\n"
-               "error_log "
-            << (prefix / "error.log").string()
-            << " warn;\n"
-               "events { worker_connections 16384; }\n"
-               "http {\n"
-               "    access_log off;\n"
-               "    client_body_temp_path "
-            << (prefix / "body").string() << ";\n    proxy_temp_path "
-            << (prefix / "proxy").string() << ";\n    fastcgi_temp_path "
-            << (prefix / "fastcgi").string() << ";\n    uwsgi_temp_path "
-            << (prefix / "uwsgi").string() << ";\n    scgi_temp_path " << (prefix / "scgi").string()
-            << ";\n"
-               "    upstream zunt_site {\n"
-            << upstream
-            << "        keepalive 64;\n"
-               "    }\n"
-               "    include "
-            << proxySettings
-            << ";\n"
-               "    server {\n"
-               "        listen 127.0.0.1:"
-            << port_
-            << " backlog=4096;\n"
-               "        include "
-            << locations
-            << ";\n"
-               "    }\n"
-               "}\n";
+        httpPort_ = port_;
+        std::filesystem::path config = prefix / "nginx.conf";
+        if (deploy) {
+            httpPort_ = freePort();
+            config = WriteDeployConfig(prefix, upstreamPorts, httpPort_, port_);
+        } else {
+            const std::string proxySettings = CopyDeployFile(prefix, "zunt-proxy.conf").string();
+            const std::string locations = CopyDeployFile(prefix, "zunt-locations.conf").string();
+            std::ofstream(config) << "daemon off;\n"
+                                     "worker_processes 2;\n"
+                                     "pid "
+                                  << (prefix / "nginx.pid").string() << ";\nerror_log "
+                                  << (prefix / "error.log").string()
+                                  << " info;\n"
+                                     "events { worker_connections 16384; }\n"
+                                     "http {\n"
+                                     "    access_log off;\n"
+                                  << TempPaths(prefix) << "    upstream zunt_site {\n"
+                                  << upstream
+                                  << "        keepalive 64;\n"
+                                     "    }\n"
+                                     "    include "
+                                  << proxySettings
+                                  << ";\n"
+                                     "    server {\n"
+                                     "        listen 127.0.0.1:"
+                                  << port_
+                                  << " backlog=4096;\n"
+                                     "        include "
+                                  << locations
+                                  << ";\n"
+                                     "    }\n"
+                                     "}\n";
+        }
         const auto log = prefix / "nginx.out";
         pid_ = start({kNginx, "-p", prefix.string(), "-e", (prefix / "error.log").string(), "-c",
-                      (prefix / "nginx.conf").string()},
+                      config.string()},
                      log);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;) {
@@ -286,52 +468,25 @@ bool NginxServer::checkDeployConfig(std::string& output) {
     TempDir dir;
     handOver(dir.path());
     const auto prefix = dir.path();
-    const auto log = prefix / "out.log";
-    const pid_t cert =
-        start({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
-               "/CN=zunt.example", "-days", "1", "-keyout", (prefix / "key.pem").string(), "-out",
-               (prefix / "cert.pem").string()},
-              log);
-    if (waitFor(cert) != 0) {
-        output = readFile(log);
+    if (!MakeCertificates(prefix, output)) {
         return false;
     }
-    std::string site = readFile(std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-site.conf");
-    auto replace = [&site](const std::string& from, const std::string& to) {
-        for (std::size_t at = site.find(from); at != std::string::npos;
-             at = site.find(from, at + to.size())) {
-            site.replace(at, from.size(), to);
-        }
-    };
-    CopyDeployFile(prefix, "zunt-proxy.conf");
-    CopyDeployFile(prefix, "zunt-locations.conf");
-    replace("/etc/nginx/zunt/", prefix.string() + "/");
-    replace("/etc/letsencrypt/live/zunt.example/fullchain.pem", (prefix / "cert.pem").string());
-    replace("/etc/letsencrypt/live/zunt.example/privkey.pem", (prefix / "key.pem").string());
-    replace("/var/www/letsencrypt", prefix.string());
-    // `nginx -t` binds what it listens on: loopback ports stand in for 80 and 443.
-    replace("listen [::]:80;", "");
-    replace("listen [::]:443 ssl http2 backlog=4096;", "");
-    replace("listen 80;", "listen 127.0.0.1:" + std::to_string(freePort()) + ";");
-    replace("listen 443 ssl", "listen 127.0.0.1:" + std::to_string(freePort()) + " ssl");
-    std::ofstream(prefix / "zunt-site.conf") << site;
-    std::ofstream(prefix / "nginx.conf")
-        << "pid " << (prefix / "nginx.pid").string() << ";\nerror_log "
-        << (prefix / "error.log").string() << ";\nevents { }\nhttp {\n";
-    for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
-        std::ofstream(prefix / "nginx.conf", std::ios::app)
-            << "    " << temp << "_temp_path " << (prefix / temp).string() << ";\n";
-    }
-    std::ofstream(prefix / "nginx.conf", std::ios::app)
-        << "    access_log " << (prefix / "access.log").string() << ";\n    include "
-        << (prefix / "zunt-site.conf").string() << ";\n}\n";
-    const pid_t test =
-        start({kNginx, "-t", "-p", prefix.string(), "-e", (prefix / "error.log").string(), "-c",
-               (prefix / "nginx.conf").string()},
-              log);
+    const auto config = WriteDeployConfig(prefix, {freePort()}, freePort(), freePort());
+    const auto log = prefix / "out.log";
+    const pid_t test = start({kNginx, "-t", "-p", prefix.string(), "-e",
+                              (prefix / "error.log").string(), "-c", config.string()},
+                             log);
     const bool ok = waitFor(test) == 0;
     output = readFile(log);
     return ok;
+}
+
+std::string NginxServer::caFile() const {
+    return (dir_.path() / "chain.pem").string();
+}
+
+std::string NginxServer::accessLog() const {
+    return readFile(dir_.path() / "zunt-access.log");
 }
 
 NginxServer::~NginxServer() {

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+struct pg_conn; // libpq's connection
+
 namespace zunt::site::testing {
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.
@@ -26,33 +28,67 @@ public:
     // A new, empty database on this server; its connection URI.
     std::string createDatabase(const std::string& name);
     int port() const { return port_; }
+    // Runs one statement as the administrator on database `name`; throws on failure.
+    void execute(const std::string& name, const std::string& sql);
+    // Every process of the server stopped (SIGSTOP) and let go on (SIGCONT):
+    // a database that hangs without a word.
+    void pause();
+    void resume();
+    // A fast shutdown and a new start on the same port and data; clients'
+    // connections are gone.
+    void restart();
 
 private:
+    void launch();
     TempDir dir_;
     int port_ = 0;
     pid_t pid_ = -1;
 };
 
+// One connection of a client of its own, for a test that holds a lock or a
+// transaction open while the site works.
+class PostgresSession {
+public:
+    explicit PostgresSession(const std::string& uri);
+    ~PostgresSession();
+    PostgresSession(const PostgresSession&) = delete;
+    PostgresSession& operator=(const PostgresSession&) = delete;
+    // Runs statements; throws std::runtime_error on failure.
+    void execute(const std::string& sql);
+
+private:
+    ::pg_conn* conn_ = nullptr;
+};
+
 class NginxServer {
 public:
     // Listens on 127.0.0.1:port() and forwards to the given zunt-site ports with
-    // the site's own proxy settings (site/deploy/nginx/zunt-proxy.conf).
-    explicit NginxServer(const std::vector<int>& upstreamPorts);
+    // the site's own proxy settings (site/deploy/nginx/zunt-proxy.conf and
+    // zunt-locations.conf). With `deploy`, it runs the internet-facing
+    // zunt-site.conf itself instead: TLS on port() with a certificate of a
+    // test authority made for it (caFile()), plain HTTP on httpPort().
+    explicit NginxServer(const std::vector<int>& upstreamPorts, bool deploy = false);
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;
     NginxServer& operator=(const NginxServer&) = delete;
 
     int port() const { return port_; }
+    int httpPort() const { return httpPort_; }
+    std::string caFile() const;
+    // What nginx logged: its error log (from level info up), and the site's
+    // access log.
     std::string errorLog() const;
+    std::string accessLog() const;
 
     // Runs `nginx -t` on the internet-facing site/deploy/nginx/zunt-site.conf,
-    // its paths pointed at this source tree and at a fresh self-signed
-    // certificate. True when nginx accepts it; `output` gets what nginx said.
+    // its paths pointed at this source tree and at a fresh certificate of a
+    // test authority. True when nginx accepts it; `output` gets what nginx said.
     static bool checkDeployConfig(std::string& output);
 
 private:
     TempDir dir_;
     int port_ = 0;
+    int httpPort_ = 0;
     pid_t pid_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "site_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,10 +15,11 @@
 namespace zunt::site::testing {
 namespace {
 
-// fork + exec of zunt-site with stdout on a pipe and stderr on a pipe, or on
-// /dev/null when errPipe is null.
+// fork + exec of zunt-site (or `program`) with stdout on a pipe and stderr on a
+// pipe, or appended to `errFile` (/dev/null when empty) when errPipe is null.
 pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-            int outPipe[2], int errPipe[2]) {
+            int outPipe[2], int errPipe[2], const std::string& errFile = {},
+            const std::string& program = {}) {
     if (pipe(outPipe) != 0 || (errPipe && pipe(errPipe) != 0)) {
         throw std::runtime_error("pipe failed");
     }
@@ -34,21 +36,24 @@ pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, st
             close(errPipe[0]);
             close(errPipe[1]);
         } else {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDERR_FILENO);
-            close(null);
+            const int err = errFile.empty()
+                                ? open("/dev/null", O_WRONLY)
+                                : open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(err, STDERR_FILENO);
+            close(err);
         }
         for (const auto& [k, v] : env) {
             setenv(k.c_str(), v.c_str(), 1);
         }
         std::vector<char*> argv;
-        static char program[] = ZUNT_SITE_PATH;
-        argv.push_back(program);
+        static char ownProgram[] = ZUNT_SITE_PATH;
+        char* path = program.empty() ? ownProgram : const_cast<char*>(program.c_str());
+        argv.push_back(path);
         for (const auto& a : args) {
             argv.push_back(const_cast<char*>(a.c_str()));
         }
         argv.push_back(nullptr);
-        execv(program, argv.data());
+        execv(path, argv.data());
         _exit(127);
     }
     close(outPipe[1]);
@@ -104,13 +109,17 @@ RunResult runSite(const std::vector<std::string>& args,
 }
 
 SiteProcess::SiteProcess(const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env) {
+                         const std::map<std::string, std::string>& env,
+                         const SiteOptions& options) {
     std::vector<std::string> all = args;
+    if (options.program.empty() &&
+        std::find(args.begin(), args.end(), "--upload-key-file") == args.end()) {
+        all.push_back("--development");
+    }
     all.push_back("127.0.0.1");
     all.push_back("0");
     int out[2];
-    // The server's request log (stderr) is not needed by the tests.
-    pid_ = spawn(all, env, out, nullptr);
+    pid_ = spawn(all, env, out, nullptr, options.log.string(), options.program);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (line_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd fd{out[0], POLLIN, 0};

@@ -20,12 +20,23 @@ struct RunResult {
 RunResult runSite(const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& env = {});
 
+struct SiteOptions {
+    // The request log (stderr) goes here; nowhere when empty.
+    std::filesystem::path log;
+    // Another build of the program (a benchmark's yardstick), started with
+    // exactly the arguments given.
+    std::string program;
+};
+
 class SiteProcess {
 public:
     // Starts `zunt-site ARGS... 127.0.0.1 0` and waits for its "listening on" line.
-    // Throws std::runtime_error when the line does not come.
+    // Without --upload-key-file among the arguments it is a development run
+    // (--development: the build's upload key). Throws std::runtime_error when
+    // the line does not come.
     explicit SiteProcess(const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env = {});
+                         const std::map<std::string, std::string>& env = {},
+                         const SiteOptions& options = {});
     ~SiteProcess();
     SiteProcess(const SiteProcess&) = delete;
     SiteProcess& operator=(const SiteProcess&) = delete;

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <strings.h>
 #include <thread>
 
 using namespace zunt::site::testing;
@@ -38,6 +41,63 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Postgre
 std::string uploadTarget(const std::string& name, int points, int words) {
     return "/app/receive.php?key=" + std::string(kBuildKey) + "&user=" + name +
            "&score=" + std::to_string(points) + "&words=" + std::to_string(words);
+}
+
+// The CSRF token of a page's forms.
+std::string formToken(const std::string& page) {
+    const std::string field = "name=\"csrf\" value=\"";
+    const auto at = page.find(field);
+    return at == std::string::npos ? std::string() : page.substr(at + field.size(), 64);
+}
+
+// A browser's pre-session cookie ("zunt_csrf=...") and its forms' token.
+struct Browser {
+    std::string cookie;
+    std::string token;
+};
+
+Browser OpenBrowser(httplib::Client& client, const httplib::Headers& headers = {}) {
+    const auto page = client.Get("/app/login.php", headers);
+    if (!page) {
+        return {};
+    }
+    const std::string set = page->get_header_value("Set-Cookie");
+    return {set.substr(0, set.find(';')), formToken(page->body)};
+}
+
+std::string RawForm(const Browser& b, const std::string& path, const std::string& body) {
+    const std::string full = body + "&csrf=" + b.token;
+    return "POST " + path + " HTTP/1.1\r\nHost: x\r\nCookie: " + b.cookie +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(full.size()) + "\r\nConnection: close\r\n\r\n" + full;
+}
+
+// The value of a header in a raw answer, empty when missing.
+std::string headerOf(const std::string& answer, const std::string& name) {
+    const std::string head = answer.substr(0, answer.find("\r\n\r\n"));
+    std::size_t at = 0;
+    while ((at = head.find("\r\n", at)) != std::string::npos) {
+        at += 2;
+        if (strncasecmp(head.c_str() + at, (name + ": ").c_str(), name.size() + 2) == 0) {
+            const auto from = at + name.size() + 2;
+            return head.substr(from, head.find("\r\n", from) - from);
+        }
+    }
+    return {};
+}
+
+// What a player's browser is shown must carry these, whoever made the answer.
+void ExpectProtectiveHeaders(const std::string& answer, const std::string& what) {
+    const std::string csp = headerOf(answer, "Content-Security-Policy");
+    EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << what << "\n" << answer;
+    EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << what;
+    EXPECT_FALSE(headerOf(answer, "Permissions-Policy").empty()) << what;
+    EXPECT_EQ(headerOf(answer, "X-Content-Type-Options"), "nosniff") << what;
+    EXPECT_EQ(headerOf(answer, "Referrer-Policy"), "same-origin") << what;
+    // Each once: the site's own and nginx's are never both sent.
+    EXPECT_EQ(answer.find("Content-Security-Policy", answer.find("Content-Security-Policy") + 1),
+              std::string::npos)
+        << what;
 }
 
 std::size_t rowsOf(const std::string& page) {
@@ -77,7 +137,7 @@ TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
     }
     for (const auto& site : sites_) {
         httplib::Client direct("127.0.0.1", site->port());
-        const auto page = direct.Get("/app/stats.php");
+        const auto page = direct.Get("/app/unverified.php");
         ASSERT_TRUE(page);
         EXPECT_EQ(rowsOf(page->body), 12u);
         EXPECT_NE(page->body.find("<td class=\"num\">1.</td><td class=\"name\">n11</td>"),
@@ -103,13 +163,11 @@ TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
 // over both by nginx are throttled as if one instance had them all.
 TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
     httplib::Client front("127.0.0.1", nginx_->port());
-    const auto page = front.Get("/app/login.php");
-    ASSERT_TRUE(page);
-    const std::string cookie = page->get_header_value("Set-Cookie");
-    const std::string csrf = cookie.substr(std::string("zunt_csrf=").size(), 32);
-    const httplib::Headers headers = {{"Cookie", "zunt_csrf=" + csrf}};
+    const Browser browser = OpenBrowser(front);
+    ASSERT_EQ(browser.token.size(), 64u);
+    const httplib::Headers headers = {{"Cookie", browser.cookie}};
     auto post = [&](const std::string& body) {
-        return front.Post("/app/login.php", headers, body + "&csrf=" + csrf,
+        return front.Post("/app/login.php", headers, body + "&csrf=" + browser.token,
                           "application/x-www-form-urlencoded");
     };
     ASSERT_EQ(post("action=register&name=Maria&password=secret1")->status, 303);
@@ -120,6 +178,173 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
     }
     // Five free failures, the sixth starts the wait: the last two are turned away.
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 429, 429}));
+
+    // A hundred wrong passwords at once for a fresh name from ten addresses,
+    // spread by nginx over both instances: twenty wrong tries for the name in
+    // all and the one after them, however they were spread.
+    ASSERT_EQ(post("action=register&name=Petar&password=secret1")->status, 303);
+    std::vector<int> answers(100);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 100; ++i) {
+        threads.emplace_back([&, i] {
+            RawConnection c(nginx_->port(), "127.0.0." + std::to_string(2 + i % 10));
+            const std::string request =
+                RawForm(browser, "/app/login.php",
+                        "action=signin&name=Petar&password=g" + std::to_string(i));
+            ++ready;
+            while (ready.load() < 100) {
+                std::this_thread::yield();
+            }
+            c.send(request);
+            answers[i] = statusOf(c.receive(std::chrono::seconds(30)));
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), 200), 21);
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), 200) +
+                  std::count(answers.begin(), answers.end(), 429) +
+                  std::count(answers.begin(), answers.end(), 503),
+              100);
+}
+
+// A verified score that enters the top list reaches the kept list of every
+// instance within a second; one that does not enter leaves it as it is.
+TEST_F(Proxied, TheKeptTopListFollowsEveryInstanceWithinASecond) {
+    httplib::Client a("127.0.0.1", sites_[0]->port());
+    httplib::Client b("127.0.0.1", sites_[1]->port());
+    const Browser browser = OpenBrowser(a);
+    const auto signedIn = a.Post("/app/login.php", {{"Cookie", browser.cookie}},
+                                 "action=register&name=Ann&password=secret1&csrf=" + browser.token,
+                                 "application/x-www-form-urlencoded");
+    ASSERT_EQ(signedIn->status, 303);
+    const std::string set = signedIn->get_header_value("Set-Cookie");
+    const httplib::Headers session = {{"Cookie", set.substr(0, set.find(';'))}};
+    ASSERT_NE(b.Get("/app/stats.php")->body.find("No scores yet."), std::string::npos);
+    a.set_url_encode(false);
+    ASSERT_EQ(a.Get(uploadTarget("Ann", 40, 2).c_str(), session)->status, 200);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+        seen =
+            b.Get("/app/stats.php")->body.find("<td class=\"name\">Ann</td>") != std::string::npos;
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_NE(a.Get("/app/stats.php")->body.find("<td class=\"name\">Ann</td>"), std::string::npos);
+}
+
+// The database held up by a table lock, then stopped outright, then restarted:
+// the pages that need no database answer all along on both instances, what
+// needs it gets 503 with Retry-After (never 500, never a false success), and
+// after the restart no request fails.
+TEST_F(Proxied, AStalledDatabaseLeavesThePagesThatNeedNoneAnswering) {
+    sites_.clear();
+    nginx_.reset();
+    for (int i = 0; i < 2; ++i) {
+        sites_.push_back(std::make_unique<SiteProcess>(
+            std::vector<std::string>{"--db", uri_, "--behind-proxy", "--db-statement-timeout", "1",
+                                     "--db-lock-timeout", "0.5", "--db-connect-timeout", "1"}));
+    }
+    nginx_ = std::make_unique<NginxServer>(std::vector<int>{sites_[0]->port(), sites_[1]->port()});
+    httplib::Client front("127.0.0.1", nginx_->port());
+    front.set_url_encode(false);
+    ASSERT_EQ(front.Get(uploadTarget("Before", 5, 1).c_str())->status, 200);
+    auto check = [&](const char* stage) {
+        for (const auto& site : sites_) {
+            httplib::Client direct("127.0.0.1", site->port());
+            for (const char* path : {"/", "/app/login.php", "/designer.php", "/app/stats.php"}) {
+                const auto res = direct.Get(path);
+                ASSERT_TRUE(res) << stage << " " << path;
+                EXPECT_EQ(res->status, 200) << stage << " " << path;
+            }
+        }
+        const auto upload = front.Get(uploadTarget("During", 5, 1).c_str());
+        ASSERT_TRUE(upload) << stage;
+        EXPECT_EQ(upload->status, 503) << stage;
+        EXPECT_FALSE(upload->get_header_value("Retry-After").empty()) << stage;
+    };
+    for (const auto& site : sites_) {
+        httplib::Client(("127.0.0.1"), site->port()).Get("/app/stats.php"); // kept from now on
+    }
+    {
+        PostgresSession holder(uri_);
+        holder.execute("BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE");
+        check("table locked");
+        holder.execute("COMMIT");
+    }
+    // Refused by the lock timeout, the upload was not stored. (One sent to a
+    // stopped server may still be stored when it goes on: its 503 means
+    // "not known", never a success that did not happen.)
+    EXPECT_EQ(runSite({"--dump-scores", "--db", uri_}).out.find("During"), std::string::npos);
+    postgres->pause();
+    check("database stopped");
+    postgres->resume();
+    postgres->restart();
+    int failed = 0;
+    for (int i = 0; i < 20; ++i) {
+        httplib::Client direct("127.0.0.1", sites_[i % 2]->port());
+        direct.set_url_encode(false);
+        const auto res = direct.Get(uploadTarget("After" + std::to_string(i), 5, 1).c_str());
+        failed += res && res->status == 200 ? 0 : 1;
+        const auto page = direct.Get("/app/unverified.php");
+        failed += page && page->status == 200 ? 0 : 1;
+    }
+    EXPECT_EQ(failed, 0);
+}
+
+// nginx's own answers (429 of its limits, 413, 400, 502 with no instance up)
+// carry the protective headers, its 429 says when to come back, and neither
+// its access log nor its error log ever holds the upload key.
+TEST_F(Proxied, NginxsOwnAnswersCarryTheHeadersAndItsLogsNoKey) {
+    httplib::Client front("127.0.0.1", nginx_->port());
+    front.set_url_encode(false);
+    int limited = 0;
+    for (int i = 0; i < 40; ++i) {
+        RawConnection c(nginx_->port());
+        c.send("GET " + uploadTarget("n" + std::to_string(i), 1, 1) +
+               " HTTP/1.1\r\nHost: x\r\n\r\n");
+        const std::string answer = c.receive(std::chrono::seconds(5));
+        ExpectProtectiveHeaders(answer, "upload " + std::to_string(i));
+        if (statusOf(answer) == 429) {
+            ++limited;
+            EXPECT_FALSE(headerOf(answer, "Retry-After").empty());
+        }
+    }
+    EXPECT_GT(limited, 0);
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"POST /book.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n", 413},
+        {"GET /\x01 HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        RawConnection raw(nginx_->port());
+        raw.send(c.request);
+        const std::string answer = raw.receive(std::chrono::seconds(5));
+        EXPECT_EQ(statusOf(answer), c.status) << c.request;
+        ExpectProtectiveHeaders(answer, c.request.substr(0, 30));
+    }
+    // No instance up: nginx's 502, and an upload that fails upstream.
+    sites_.clear();
+    RawConnection down(nginx_->port());
+    down.send("GET " + uploadTarget("lost", 1, 1) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string answer = down.receive(std::chrono::seconds(10));
+    EXPECT_GE(statusOf(answer), 429);
+    ExpectProtectiveHeaders(answer, "no instance");
+    RawConnection page(nginx_->port());
+    page.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string gone = page.receive(std::chrono::seconds(10));
+    EXPECT_EQ(statusOf(gone), 502);
+    ExpectProtectiveHeaders(gone, "502");
+    const std::string access = nginx_->accessLog();
+    EXPECT_NE(access.find("\"GET /app/receive.php HTTP/1.1\" 429"), std::string::npos) << access;
+    EXPECT_EQ(access.find(kBuildKey), std::string::npos);
+    EXPECT_EQ(nginx_->errorLog().find(kBuildKey), std::string::npos);
 }
 
 // nginx holds the slow and the many; zunt-site sees whole requests only.
@@ -223,11 +448,101 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
 }
 
 // The set-up for the open internet (TLS, both ports, the upstream of instances)
-// is one nginx accepts as it stands.
+// is one nginx accepts as it stands, without a warning.
 TEST(Deploy, TheInternetFacingConfigurationIsValid) {
     std::string output;
     EXPECT_TRUE(NginxServer::checkDeployConfig(output)) << output;
     EXPECT_NE(output.find("syntax is ok"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[warn]"), std::string::npos) << output;
+}
+
+// `openssl s_client` against 127.0.0.1:port with `args`: true when the handshake
+// succeeds; `output` gets what it said.
+bool Handshake(int port, const std::string& args, std::string& output) {
+    const std::string command =
+        "/usr/bin/openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+        " -servername zunt.example " + args + " </dev/null 2>&1";
+    output.clear();
+    FILE* p = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (p && fgets(buffer, sizeof buffer, p)) {
+        output += buffer;
+    }
+    const int status = p ? pclose(p) : -1;
+    return status == 0 && output.find("Cipher is (NONE)") == std::string::npos &&
+           output.find("Cipher is ") != std::string::npos;
+}
+
+// The internet-facing configuration running: TLS 1.3 and TLS 1.2 with
+// forward-secret AEAD suites only, no session tickets; over HTTPS every answer
+// carries HSTS with subdomains and the other protective headers, the cookies
+// are __Host- ones; plain HTTP only sends on to HTTPS. The upload key stays out
+// of nginx's logs.
+TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
+    SiteProcess site({"--quiet", "--behind-proxy"});
+    NginxServer nginx({site.port()}, true);
+    struct Probe {
+        const char* args;
+        bool accepted;
+    };
+    const std::vector<Probe> probes = {
+        {"-tls1_3", true},
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"-tls1_2 -cipher ECDHE-RSA-CHACHA20-POLY1305", true},
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-SHA", false},    // CBC
+        {"-tls1_2 -cipher ECDHE-RSA-AES256-SHA384", false}, // CBC
+        {"-tls1_2 -cipher AES128-GCM-SHA256", false},       // no forward secrecy
+        {"-tls1_2 -cipher AES256-SHA", false},
+        {"-tls1_1", false},
+    };
+    for (const auto& p : probes) {
+        std::string output;
+        EXPECT_EQ(Handshake(nginx.port(), p.args, output), p.accepted) << p.args << "\n" << output;
+        if (p.accepted && std::string(p.args).rfind("-tls1_2", 0) == 0) {
+            // TLS 1.3 resumes from the server's session cache; TLS 1.2 gets no ticket.
+            EXPECT_EQ(output.find("session ticket"), std::string::npos) << p.args << "\n" << output;
+        }
+    }
+
+    httplib::SSLClient tls("127.0.0.1", nginx.port());
+    tls.enable_server_certificate_verification(false);
+    tls.set_url_encode(false);
+    for (const char* path : {"/", "/app/login.php", "/no-such-page"}) {
+        const auto res = tls.Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->get_header_value("Strict-Transport-Security"),
+                  "max-age=63072000; includeSubDomains")
+            << path;
+        EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'none'"),
+                  std::string::npos)
+            << path;
+        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+    }
+    const std::string cookie = tls.Get("/app/login.php")->get_header_value("Set-Cookie");
+    EXPECT_EQ(cookie.rfind("__Host-zunt_csrf=", 0), 0u) << cookie;
+    EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("; HttpOnly"), std::string::npos) << cookie;
+    int limited = 0;
+    for (int i = 0; i < 40; ++i) {
+        const auto res = tls.Get(uploadTarget("t" + std::to_string(i), 1, 1).c_str());
+        ASSERT_TRUE(res);
+        if (res->status == 429) {
+            ++limited;
+            EXPECT_FALSE(res->get_header_value("Retry-After").empty());
+            EXPECT_FALSE(res->get_header_value("Strict-Transport-Security").empty());
+        }
+    }
+    EXPECT_GT(limited, 0);
+
+    httplib::Client plain("127.0.0.1", nginx.httpPort());
+    const auto redirect = plain.Get("/app/login.php");
+    ASSERT_TRUE(redirect);
+    EXPECT_EQ(redirect->status, 301);
+    EXPECT_EQ(redirect->get_header_value("Location").rfind("https://", 0), 0u);
+
+    const std::string logs = nginx.accessLog() + nginx.errorLog();
+    EXPECT_NE(nginx.accessLog().find("/app/receive.php"), std::string::npos);
+    EXPECT_EQ(logs.find(kBuildKey), std::string::npos);
 }
 
 } // namespace

@@ -73,43 +73,47 @@ TEST(SiteCrypto, HashesOfTheEarlierFormStillSignIn) {
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-TEST(SiteThrottle, WaitsGrowAfterTheFreeTriesAndEndOnSuccess) {
+TEST(SiteThrottle, TriesAreCountedAsTakenAndWaitsGrowAfterTheFreeOnes) {
     using namespace std::chrono;
     zs::MemoryCounts counts;
     zs::Throttle throttle({3, seconds(1), seconds(10), minutes(15)}, counts, "a:");
     const auto t0 = zs::Throttle::Clock::now();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(throttle.waitFor("ann", t0).count(), 0) << i;
-        throttle.failed("ann", t0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(throttle.take("ann", t0).count(), 0) << i; // three free, and one more
     }
-    EXPECT_EQ(throttle.waitFor("ann", t0).count(), 0); // three free failures
     struct Step {
-        int failureAt; // seconds after t0
-        int wait;      // the wait that follows, in seconds
+        int takenAt; // seconds after t0 (0: the tries above)
+        int wait;    // the wait that follows, in seconds
     };
     const std::vector<Step> steps = {{0, 1}, {1, 2}, {3, 4}, {7, 8}, {15, 10}, {25, 10}};
     for (const auto& s : steps) {
-        const auto at = t0 + seconds(s.failureAt);
-        ASSERT_EQ(throttle.waitFor("ann", at).count(), 0) << s.failureAt;
-        throttle.failed("ann", at);
-        EXPECT_EQ(throttle.waitFor("ann", at), milliseconds(s.wait * 1000)) << s.failureAt;
-        EXPECT_GT(throttle.waitFor("ann", at + seconds(s.wait) - milliseconds(1)).count(), 0);
+        const auto at = t0 + seconds(s.takenAt);
+        if (s.takenAt > 0) {
+            ASSERT_EQ(throttle.take("ann", at).count(), 0) << s.takenAt;
+        }
+        // A refused try counts nothing: the wait stays the same.
+        EXPECT_EQ(throttle.take("ann", at), milliseconds(s.wait * 1000)) << s.takenAt;
+        EXPECT_EQ(throttle.take("ann", at + seconds(s.wait) - milliseconds(1)), milliseconds(1));
     }
-    EXPECT_EQ(throttle.waitFor("bob", t0).count(), 0); // keys are apart
+    EXPECT_EQ(throttle.take("bob", t0).count(), 0); // keys are apart
     zs::Throttle other({0, seconds(1), seconds(1), minutes(15)}, counts, "b:");
-    EXPECT_EQ(other.waitFor("ann", t0).count(), 0); // and so are throttles on one Counts
+    EXPECT_EQ(other.take("ann", t0).count(), 0); // and so are throttles on one Counts
+    // A try taken back is as if never made; a success starts afresh.
+    EXPECT_GT(other.take("ann", t0).count(), 0);
+    other.refund("ann");
+    EXPECT_EQ(other.take("ann", t0).count(), 0);
     throttle.succeeded("ann");
-    EXPECT_EQ(throttle.waitFor("ann", t0 + seconds(26)).count(), 0);
+    EXPECT_EQ(throttle.take("ann", t0 + seconds(26)).count(), 0);
 
     // A quiet quarter of an hour starts afresh; a full table drops the oldest keys.
     zs::MemoryCounts few(4);
     zs::Throttle small({0, seconds(1), seconds(1), minutes(15)}, few, "");
     for (int i = 0; i < 10; ++i) {
-        small.failed("key" + std::to_string(i), t0 + seconds(i));
+        EXPECT_EQ(small.take("key" + std::to_string(i), t0 + seconds(i)).count(), 0);
     }
-    EXPECT_GT(small.waitFor("key9", t0 + seconds(9)).count(), 0);
-    small.failed("key9", t0 + minutes(30));
-    EXPECT_EQ(small.waitFor("key9", t0 + minutes(30)), milliseconds(1000));
+    EXPECT_GT(small.take("key9", t0 + seconds(9)).count(), 0);
+    EXPECT_EQ(small.take("key9", t0 + minutes(30)).count(), 0);
+    EXPECT_EQ(small.take("key9", t0 + minutes(30)), milliseconds(1000));
 }
 
 TEST(SiteLog, EveryLineStaysOneLine) {
@@ -118,16 +122,21 @@ TEST(SiteLog, EveryLineStaysOneLine) {
         const char* line;
     };
     const std::vector<Case> cases = {
-        {"/app/stats.php", "GET /app/stats.php 200\n"},
-        {"/a\n200 GET /forged", "GET /a\\x0a200 GET /forged 200\n"},
-        {"/a\r\x1b[31m", "GET /a\\x0d\\x1b[31m 200\n"},
-        {std::string("/nul\0", 5), "GET /nul\\x00 200\n"},
-        {"/back\\slash", "GET /back\\x5cslash 200\n"},
-        {"/\xC8\x7F", "GET /\\xc8\\x7f 200\n"},
+        {"/app/stats.php", "192.0.2.7 GET /app/stats.php 200\n"},
+        {"/a\n200 GET /forged", "192.0.2.7 GET /a\\x0a200 GET /forged 200\n"},
+        {"/a\r\x1b[31m", "192.0.2.7 GET /a\\x0d\\x1b[31m 200\n"},
+        {std::string("/nul\0", 5), "192.0.2.7 GET /nul\\x00 200\n"},
+        {"/back\\slash", "192.0.2.7 GET /back\\x5cslash 200\n"},
+        {"/\xC8\x7F", "192.0.2.7 GET /\\xc8\\x7f 200\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(zs::logLine("GET", c.path, 200), c.line);
+        EXPECT_EQ(zs::logLine("192.0.2.7", "GET", c.path, 200), c.line);
     }
+    // A forwarded address is written as it came; a request refused before its
+    // method was read still makes a whole line.
+    EXPECT_EQ(zs::logLine("1.2.3.4\n5 GET / 200", "GET", "/", 200),
+              "1.2.3.4\\x0a5 GET / 200 GET / 200\n");
+    EXPECT_EQ(zs::logLine("::1", "", "", 400), "::1 - - 400\n");
 }
 
 TEST(SiteText, FormDecodingGivesRawBytes) {
@@ -233,8 +242,8 @@ TEST(SiteUserPage, NinthLineCarriesTheNameAtByte37) {
 
 TEST(SiteUserPage, PagesEscapeWhatUsersSent) {
     const std::string evil = "<script>alert('x')</script>&\"";
-    const std::string stats = zs::statsPage(zs::playingAsLine(evil, "t"),
-                                            zs::statsList({zs::StoredScore{evil, 5, 1, 0}}));
+    const std::string stats =
+        zs::statsPage({zs::StoredScore{evil, 5, 1, 0}}) + zs::playingAsLine(evil, "t");
     const std::string book =
         zs::bookPage({zs::BookEntry{evil, evil + "\n</textarea>", 0}}, {}, evil, evil, "t");
     EXPECT_EQ(book.find("<script>"), std::string::npos);
@@ -244,16 +253,16 @@ TEST(SiteUserPage, PagesEscapeWhatUsersSent) {
     EXPECT_NE(stats.find("<td class=\"name\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;"
                          "&quot;</td>"),
               std::string::npos);
-    EXPECT_NE(stats.find("Playing as <b>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;&quot;"),
-              std::string::npos);
+    EXPECT_NE(
+        stats.find("Playing as <b>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;&quot;"),
+        std::string::npos);
     const std::string login = zs::loginPage("", "\"><b>", "tok");
     EXPECT_EQ(login.find("\"><b>"), std::string::npos);
     EXPECT_NE(login.find("value=\"&quot;&gt;&lt;b&gt;\""), std::string::npos);
 }
 
 TEST(SiteStatsPage, RowsCarryPlaceNameScoresAndDay) {
-    const std::string page =
-        zs::statsPage({}, zs::statsList({{"Ann", 90, 5, 1766275200}, {"\xC8\xE2", 80, 4, 0}}));
+    const std::string page = zs::statsPage({{"Ann", 90, 5, 1766275200}, {"\xC8\xE2", 80, 4, 0}});
     EXPECT_NE(page.find("<tr><td class=\"num\">1.</td><td class=\"name\">Ann</td>"
                         "<td class=\"num\">90</td><td class=\"num\">5</td>"
                         "<td class=\"date\">2025-12-21</td></tr>"),
@@ -262,7 +271,7 @@ TEST(SiteStatsPage, RowsCarryPlaceNameScoresAndDay) {
               std::string::npos);
     EXPECT_NE(page.find("1970-01-01"), std::string::npos);
     EXPECT_NE(page.find("<meta charset=\"windows-1251\">"), std::string::npos);
-    const std::string empty = zs::statsPage({}, zs::statsList({}));
+    const std::string empty = zs::statsPage({});
     EXPECT_EQ(empty.find("<table"), std::string::npos);
     EXPECT_NE(empty.find("No scores yet."), std::string::npos);
 }

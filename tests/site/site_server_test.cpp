@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -21,6 +25,7 @@
 using zunt::site::testing::RawConnection;
 using zunt::site::testing::residentBytes;
 using zunt::site::testing::runSite;
+using zunt::site::testing::SiteOptions;
 using zunt::site::testing::SiteProcess;
 using zunt::site::testing::statusOf;
 using zunt::site::testing::TempDir;
@@ -70,6 +75,62 @@ std::string cookiePair(const httplib::Result& res) {
     return header.substr(0, header.find(';'));
 }
 
+// The CSRF token of a page's forms.
+std::string formToken(const std::string& page) {
+    const std::string field = "name=\"csrf\" value=\"";
+    const auto at = page.find(field);
+    return at == std::string::npos
+               ? std::string()
+               : page.substr(at + field.size(),
+                             page.find('"', at + field.size()) - at - field.size());
+}
+
+// The value of a header in a raw answer (name compared ignoring case), empty
+// when missing.
+std::string headerOf(const std::string& answer, std::string name) {
+    auto lower = [](std::string text) {
+        for (char& ch : text) {
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        return text;
+    };
+    const std::string head = lower(answer.substr(0, answer.find("\r\n\r\n")));
+    const std::string key = "\r\n" + lower(name) + ": ";
+    const auto at = head.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const auto from = at + key.size();
+    return answer.substr(from, head.find("\r\n", from) - from);
+}
+
+// The statuses of `count` requests sent at once, each on a connection of its own.
+std::vector<int> AtOnce(int port, int count, const std::function<std::string(int)>& request) {
+    std::vector<int> statuses(count);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            RawConnection c(port);
+            const std::string bytes = request(i);
+            ++ready;
+            while (ready.load() < count) {
+                std::this_thread::yield();
+            }
+            c.send(bytes);
+            statuses[i] = statusOf(c.receive(std::chrono::seconds(30)));
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    return statuses;
+}
+
+int CountOf(const std::vector<int>& statuses, int status) {
+    return static_cast<int>(std::count(statuses.begin(), statuses.end(), status));
+}
+
 class SiteServer : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
@@ -83,12 +144,21 @@ protected:
         site_ = std::make_unique<SiteProcess>(args, env);
         client_ = std::make_unique<httplib::Client>("127.0.0.1", site_->port());
         client_->set_url_encode(false); // send the targets exactly as written
-        // The browser's CSRF cookie, given with the first form page.
+        // The browser's pre-session cookie and its forms' token, given with
+        // the first form page.
         const auto page = client_->Get("/app/login.php");
         ASSERT_TRUE(page);
         const std::string cookie = cookiePair(page);
         ASSERT_EQ(cookie.rfind("zunt_csrf=", 0), 0u) << cookie;
-        csrf_ = cookie.substr(std::string("zunt_csrf=").size());
+        pre_ = cookie;
+        csrf_ = formToken(page->body);
+        ASSERT_EQ(csrf_.size(), 64u);
+    }
+
+    // The token of the forms this browser sees with `cookie` (a session) too.
+    std::string tokenFor(const std::string& cookie) {
+        const auto page = get("/book.php", pre_ + "; " + cookie);
+        return page ? formToken(page->body) : std::string();
     }
 
     std::string db() const { return (dir_.path() / "site.sqlite").string(); }
@@ -102,8 +172,8 @@ protected:
     // A form as the browser posts it: with the page's CSRF token and cookie.
     httplib::Result post(const std::string& path, const std::string& body,
                          const std::string& cookie = {}) {
-        return postRaw(path, body + "&csrf=" + csrf_,
-                       "zunt_csrf=" + csrf_ + (cookie.empty() ? "" : "; " + cookie));
+        const std::string token = cookie.empty() ? csrf_ : tokenFor(cookie);
+        return postRaw(path, body + "&csrf=" + token, pre_ + (cookie.empty() ? "" : "; " + cookie));
     }
 
     httplib::Result postRaw(const std::string& path, const std::string& body,
@@ -125,7 +195,18 @@ protected:
 
     std::string upload(const std::string& query) { return "/app/receive.php?" + query; }
 
+    // A form posted on a connection of its own, as raw bytes.
+    std::string rawPost(const std::string& path, const std::string& body,
+                        const std::string& extraHeaders = {}) const {
+        const std::string full = body + "&csrf=" + csrf_;
+        return "POST " + path + " HTTP/1.1\r\nHost: x\r\nCookie: " + pre_ +
+               "\r\nContent-Type: application/x-www-form-urlencoded\r\n" + extraHeaders +
+               "Content-Length: " + std::to_string(full.size()) + "\r\nConnection: close\r\n\r\n" +
+               full;
+    }
+
     TempDir dir_;
+    std::string pre_; // "zunt_csrf=..."
     std::string csrf_;
     std::unique_ptr<SiteProcess> site_;
     std::unique_ptr<httplib::Client> client_;
@@ -276,8 +357,10 @@ TEST_F(SiteServer, UploadNeedsTheKeyAndStoresTheNameBytesIntact) {
     ASSERT_EQ(get(upload(key + "&user=Ann+Lee&score=0&words=0"))->status, 200);
     EXPECT_EQ(dump(), "37\t4\t" + name + "\n0\t0\tAnn Lee\n");
 
-    // The top list shows both, best first, the name escaped.
-    res = get("/app/stats.php");
+    // Sent without a session, both are listed apart from the top list, best
+    // first, the name escaped.
+    EXPECT_NE(get("/app/stats.php")->body.find("No scores yet."), std::string::npos);
+    res = get("/app/unverified.php");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), kHtml);
@@ -298,7 +381,7 @@ TEST_F(SiteServer, SqlAndMarkupInInputStayPlainText) {
         get(upload(key + "&user=" + percentEncode("' OR '1'='1") + "&score=7&words=1"))->status,
         200);
     EXPECT_EQ(dump(), "5\t1\t" + sql + "\n6\t1\t" + markup + "\n7\t1\t' OR '1'='1\n");
-    const auto stats = get("/app/stats.php");
+    const auto stats = get("/app/unverified.php");
     ASSERT_TRUE(stats);
     EXPECT_EQ(stats->body.find("<script>"), std::string::npos);
     EXPECT_NE(stats->body.find("&lt;script&gt;"), std::string::npos);
@@ -325,6 +408,12 @@ TEST_F(SiteServer, UploadKeyComesFromTheKeyFileOrTheEnvironment) {
     EXPECT_EQ(get(upload(std::string("key=") + kBuildKey + query))->status, 403);
     EXPECT_EQ(get(upload("key=fedcba9876543210fedcba9876543210" + query))->status, 200);
     EXPECT_EQ(dump(), "3\t1\tKim\n3\t1\tKim\n");
+
+    // Outside a development run, no key file, no start: the built-in key is no secret.
+    const auto none = runSite({"--db", db(), "127.0.0.1", "0"}, {{"ZUNT_UPLOAD_KEY", "x"}});
+    EXPECT_NE(none.exitCode, 0);
+    EXPECT_NE(none.err.find("--upload-key-file is needed"), std::string::npos) << none.err;
+    EXPECT_EQ(none.out, "");
 
     // A named key file that cannot be read stops the start; the key is never printed.
     const auto missing = runSite(
@@ -457,21 +546,37 @@ TEST_F(SiteServer, SignInIsThrottledPerAddressAcrossNames) {
     EXPECT_GE(throttled, 3);
 }
 
-TEST_F(SiteServer, FormsNeedTheirCsrfTokenAndTheCookieIsSecureBehindHttps) {
+// The forms' token is the site's own, signed and bound to the browser: a pair
+// the site never issued, another browser's token, a foreign Origin, or the
+// token from before the sign-in are refused; behind TLS the cookies carry the
+// __Host- prefix and the Secure flag.
+TEST_F(SiteServer, FormsNeedATokenTheSiteIssuedToThisBrowser) {
+    std::string made;
+    for (int i = 0; i < 16; ++i) {
+        made += "ab";
+    }
+    httplib::Client stranger("127.0.0.1", site_->port());
+    const auto strangerPage = stranger.Get("/app/login.php");
+    ASSERT_TRUE(strangerPage);
+    const std::string strangerToken = formToken(strangerPage->body);
+    const std::string form = "action=register&name=Nina&password=secret1";
     struct Case {
         std::string body;
         std::string cookie;
+        httplib::Headers headers;
     };
-    const std::string form = "action=register&name=Nina&password=secret1";
     const std::vector<Case> cases = {
-        {form, ""},                    // neither
-        {form, "zunt_csrf=" + csrf_},  // cookie only
-        {form + "&csrf=" + csrf_, ""}, // token only
-        {form + "&csrf=0123456789abcdef0123456789abcdef", "zunt_csrf=" + csrf_},
-        {form + "&csrf=" + csrf_ + "&csrf=" + csrf_, "zunt_csrf=" + csrf_},
+        {form, "", {}},
+        {form, pre_, {}},
+        {form + "&csrf=" + csrf_, "", {}},
+        {form + "&csrf=" + made, "zunt_csrf=" + made, {}},
+        {form + "&csrf=" + strangerToken, pre_, {}},
+        {form + "&csrf=" + csrf_ + "&csrf=" + csrf_, pre_, {}},
+        {form + "&csrf=" + csrf_, pre_, {{"Origin", "http://evil.example"}}},
+        {form + "&csrf=" + csrf_, pre_, {{"Origin", "null"}}},
     };
     for (const auto& c : cases) {
-        const auto res = postRaw("/app/login.php", c.body, c.cookie);
+        const auto res = postRaw("/app/login.php", c.body, c.cookie, c.headers);
         ASSERT_TRUE(res) << c.body;
         EXPECT_EQ(res->status, 403) << c.body << " / " << c.cookie;
     }
@@ -479,24 +584,52 @@ TEST_F(SiteServer, FormsNeedTheirCsrfTokenAndTheCookieIsSecureBehindHttps) {
     // Nina was never made.
     EXPECT_EQ(post("/app/login.php", "action=signin&name=Nina&password=secret1")->status, 200);
 
+    // The site's own origin is welcome; the sign-in brings a new pre-session.
+    const std::string origin = "http://127.0.0.1:" + std::to_string(site_->port());
+    auto res = postRaw("/app/login.php", form + "&csrf=" + csrf_, pre_, {{"Origin", origin}});
+    ASSERT_EQ(res->status, 303);
+    const std::string session = cookiePair(res);
+    std::size_t newPre = 0;
+    for (const auto& [k, v] : res->headers) {
+        newPre += k == "Set-Cookie" && v.rfind("zunt_csrf=", 0) == 0 && v.find(pre_) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(newPre, 1u);
+    // Signed in, the token from before no longer fits; the session's own does.
+    EXPECT_EQ(postRaw("/app/logout.php", "csrf=" + csrf_, pre_ + "; " + session)->status, 403);
+    EXPECT_EQ(post("/app/logout.php", "", session)->status, 303);
+
     // Directly reached, the forwarded scheme is not believed.
     const httplib::Headers https = {{"X-Forwarded-Proto", "https"}};
-    auto res = postRaw("/app/login.php", form + "&csrf=" + csrf_, "zunt_csrf=" + csrf_, https);
+    res = postRaw("/app/login.php", "action=signin&name=Nina&password=secret1&csrf=" + csrf_, pre_,
+                  https);
     ASSERT_EQ(res->status, 303);
     EXPECT_EQ(res->get_header_value("Set-Cookie").find("Secure"), std::string::npos);
-    // Behind the proxy it is.
+    // Behind the proxy it is: the cookies are __Host- ones, Secure.
     start({"--behind-proxy"});
-    res = postRaw("/app/login.php", "action=signin&name=Nina&password=secret1&csrf=" + csrf_,
-                  "zunt_csrf=" + csrf_, https);
+    const auto page = client_->Get("/app/login.php", https);
+    ASSERT_TRUE(page);
+    const std::string preCookie = cookiePair(page);
+    EXPECT_EQ(preCookie.rfind("__Host-zunt_csrf=", 0), 0u) << preCookie;
+    EXPECT_NE(page->get_header_value("Set-Cookie").find("; Path=/;"), std::string::npos);
+    EXPECT_NE(page->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+    res = postRaw("/app/login.php",
+                  "action=signin&name=Nina&password=secret1&csrf=" + formToken(page->body),
+                  preCookie, https);
     ASSERT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Set-Cookie").rfind("__Host-zunt_session=", 0), 0u);
     EXPECT_NE(res->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+    // Over TLS the plain names mean nothing.
+    EXPECT_EQ(postRaw("/app/login.php", "action=signin&name=Nina&password=secret1&csrf=" + csrf_,
+                      pre_, https)
+                  ->status,
+              403);
     res = post("/app/login.php", "action=signin&name=Nina&password=secret1");
     ASSERT_EQ(res->status, 303);
     EXPECT_EQ(res->get_header_value("Set-Cookie").find("Secure"), std::string::npos);
 }
 
 TEST_F(SiteServer, TheBookTakesMessagesAndShowsTheNewestFirst) {
-    auto page = get("/book.php", "zunt_csrf=" + csrf_);
+    auto page = get("/book.php", pre_);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("name=\"csrf\" value=\"" + csrf_ + "\""), std::string::npos);
@@ -549,9 +682,10 @@ TEST_F(SiteServer, TheBookTakesMessagesAndShowsTheNewestFirst) {
               std::string::npos);
 }
 
-TEST_F(SiteServer, TheTopListShowsTheBestHundredInOrder) {
+// The list of unverified scores is made as the top list is: the best hundred.
+TEST_F(SiteServer, TheListsShowTheBestHundredInOrder) {
     const std::string key = std::string("key=") + kBuildKey;
-    ASSERT_NE(get("/app/stats.php")->body.find("No scores yet."), std::string::npos);
+    ASSERT_NE(get("/app/unverified.php")->body.find("No scores yet."), std::string::npos);
     // 105 uploads: points i % 50, words 5 (so that 20 a word holds), names apart.
     for (int i = 0; i < 105; ++i) {
         const std::string q =
@@ -559,7 +693,7 @@ TEST_F(SiteServer, TheTopListShowsTheBestHundredInOrder) {
         ASSERT_EQ(get(upload(q))->status, 200) << i;
     }
     ASSERT_EQ(get(upload(key + "&user=%3Cb%3E%26&score=49&words=6"))->status, 200);
-    const std::string body = get("/app/stats.php")->body;
+    const std::string body = get("/app/unverified.php")->body;
     std::size_t rows = 0;
     for (std::size_t at = body.find("<tr><td"); at != std::string::npos;
          at = body.find("<tr><td", at + 1)) {
@@ -690,7 +824,7 @@ TEST_F(SiteServer, AWaitingUploadStallsNoReader) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto before = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i) {
-        const auto page = get("/app/stats.php");
+        const auto page = get("/app/unverified.php");
         ASSERT_TRUE(page);
         EXPECT_NE(page->body.find("First"), std::string::npos);
         EXPECT_EQ(page->body.find("Waiting"), std::string::npos);
@@ -699,7 +833,7 @@ TEST_F(SiteServer, AWaitingUploadStallsNoReader) {
     sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
     uploader.join();
-    EXPECT_NE(get("/app/stats.php")->body.find("Waiting"), std::string::npos);
+    EXPECT_NE(get("/app/unverified.php")->body.find("Waiting"), std::string::npos);
 }
 
 // Twenty upload streams and a kill -9 in their midst: every upload that was
@@ -751,6 +885,266 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
     const auto check = runSite({"--check", "--db", db()});
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
     EXPECT_EQ(check.out, "ok\n");
+}
+
+// An upload is verified when it comes with the signed-in session of the
+// account of that name; only verified ones make the top list, which is made
+// anew as soon as one enters it. A name uploads at most five games a minute.
+TEST_F(SiteServer, UploadsAreVerifiedBySessionAndLimitedPerName) {
+    // Not at the very end of a minute: the limit counts per minute of the clock.
+    while (std::time(nullptr) % 60 > 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const std::string key = std::string("key=") + kBuildKey;
+    auto res = post("/app/login.php", "action=register&name=Ann&password=secret1");
+    ASSERT_EQ(res->status, 303);
+    const std::string ann = cookiePair(res);
+    EXPECT_NE(get("/app/stats.php")->body.find("No scores yet."), std::string::npos);
+    struct Case {
+        std::string user;
+        std::string cookie;
+        bool verified;
+    };
+    const std::vector<Case> cases = {
+        {"Ann", ann, true}, // the session of that account
+        {"ANN", ann, true}, // the same name in other letter case
+        {"Bo", ann, false}, // another name under Ann's session
+        {"Ann", "", false}, // no session
+        {"Ann", "zunt_session=" + std::string(32, 'a'), false}, // a made-up one
+    };
+    int points = 40;
+    for (const auto& c : cases) {
+        const std::string q =
+            key + "&user=" + c.user + "&score=" + std::to_string(points) + "&words=2";
+        ASSERT_EQ(get(upload(q), c.cookie)->status, 200) << c.user << " " << c.cookie;
+        const std::string row = "<td class=\"name\">" + c.user + "</td><td class=\"num\">" +
+                                std::to_string(points) + "</td>";
+        EXPECT_EQ(get("/app/stats.php")->body.find(row) != std::string::npos, c.verified) << row;
+        EXPECT_EQ(get("/app/unverified.php")->body.find(row) != std::string::npos, !c.verified)
+            << row;
+        --points;
+    }
+    // Four uploads of ANN so far: the fifth goes in, the sixth waits for the next minute.
+    EXPECT_EQ(get(upload(key + "&user=ann&score=1&words=1"), ann)->status, 200);
+    res = get(upload(key + "&user=Ann&score=1&words=1"), ann);
+    EXPECT_EQ(res->status, 429);
+    const int wait = std::atoi(res->get_header_value("Retry-After").c_str());
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, 60);
+    EXPECT_EQ(get(upload(key + "&user=Bo&score=1&words=1"))->status, 200); // other names go on
+    const std::string stored = dump();
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 7);
+}
+
+// Every answer carries the protective headers: pages, redirects, refusals of
+// the site and of the server itself; every 429 and 503 says when to come back.
+TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
+    const std::string longHeader = "X-Long: " + std::string(20000, 'a') + "\r\n";
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /app/stats.php HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /app/user.php HTTP/1.1\r\nHost: x\r\n\r\n", 303},
+        {"GET /app/receive.php?key=no HTTP/1.1\r\nHost: x\r\n\r\n", 403},
+        {"GET /none HTTP/1.1\r\nHost: x\r\n\r\n", 404},
+        {"PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
+        {"GET / HTTP/1.1\r\n\r\n", 400},
+        {"BAD\r\n\r\n", 400},
+        {"POST /book.php HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n", 413},
+        {"GET / HTTP/1.1\r\nHost: x\r\n" + longHeader + "\r\n", 431},
+        {"POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", 501},
+    };
+    for (const auto& c : cases) {
+        RawConnection raw(site_->port());
+        raw.send(c.request);
+        const std::string answer = raw.receive(std::chrono::seconds(2));
+        const std::string what = c.request.substr(0, 40);
+        EXPECT_EQ(statusOf(answer), c.status) << what;
+        const std::string csp = headerOf(answer, "Content-Security-Policy");
+        EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << what;
+        EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << what;
+        EXPECT_EQ(csp.find("unsafe"), std::string::npos) << what;
+        EXPECT_FALSE(headerOf(answer, "Permissions-Policy").empty()) << what;
+        EXPECT_EQ(headerOf(answer, "X-Content-Type-Options"), "nosniff") << what;
+        EXPECT_EQ(headerOf(answer, "Referrer-Policy"), "same-origin") << what;
+    }
+    // No page holds inline script or style, so the policy takes nothing away.
+    for (const char* path :
+         {"/", "/app/login.php", "/app/stats.php", "/book.php", "/designer.php"}) {
+        const std::string body = get(path)->body;
+        EXPECT_EQ(body.find("<script"), std::string::npos) << path;
+        EXPECT_EQ(body.find("style="), std::string::npos) << path;
+        EXPECT_EQ(body.find("<style"), std::string::npos) << path;
+    }
+    // A 429 of the site says when to come back.
+    for (int i = 0; i < 3; ++i) {
+        post("/book.php", "name=Bo&text=hello" + std::to_string(i));
+    }
+    const auto res = post("/book.php", "name=Bo&text=again");
+    ASSERT_EQ(res->status, 429);
+    EXPECT_FALSE(res->get_header_value("Retry-After").empty());
+    EXPECT_FALSE(res->get_header_value("Content-Security-Policy").empty());
+}
+
+// What one reader of the bytes could frame differently from another is
+// refused, and the connection closed: no request hides in another's body.
+TEST_F(SiteServer, TheFramingIsStrict) {
+    const std::string smuggled = "GET /designer.php HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string chunk = "0\r\n\r\n";
+    struct Case {
+        std::string head;
+        std::string body;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"Transfer-Encoding: chunked, identity\r\n", smuggled, 400},
+        {"Transfer-Encoding: identity\r\nContent-Length: 44\r\n", smuggled, 400},
+        {"Transfer-Encoding: gzip\r\n", smuggled, 400},
+        {"Transfer-Encoding: gzip, chunked\r\n", chunk + smuggled, 501},
+        {"Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", chunk + smuggled, 400},
+        {"Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", chunk + smuggled, 400},
+    };
+    for (const auto& c : cases) {
+        RawConnection raw(site_->port());
+        raw.send("POST /book.php HTTP/1.1\r\nHost: x\r\n" + c.head + "\r\n" + c.body);
+        const std::string answer = raw.receive(std::chrono::seconds(2));
+        EXPECT_EQ(statusOf(answer), c.status) << c.head;
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << c.head << ": a second answer";
+    }
+    for (const std::string& hosts : {std::string(""), std::string("Host: x\r\nHost: y\r\n")}) {
+        RawConnection raw(site_->port());
+        raw.send("GET / HTTP/1.1\r\n" + hosts + "\r\n");
+        EXPECT_EQ(statusOf(raw.receive(std::chrono::seconds(2))), 400) << hosts;
+    }
+    // A plain chunked body is read as one.
+    RawConnection chunked(site_->port());
+    chunked.send("POST /book.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "5\r\nname=\r\n0\r\n\r\n" +
+                 smuggled);
+    const std::string answers = chunked.receive(std::chrono::seconds(2));
+    EXPECT_EQ(statusOf(answers), 403); // read whole: it only lacks its token
+}
+
+// A text of no-break spaces is blank; the log names the client (the
+// forwarded one behind the proxy), logs what was refused, and never the key.
+TEST_F(SiteServer, TheBookRefusesBlankTextsAndTheLogNamesTheClient) {
+    for (const char* body : {"name=%A0%A0&text=hello", "name=Bo&text=%A0+%A0%0D%0A%A0"}) {
+        const auto res = post("/book.php", body);
+        ASSERT_TRUE(res) << body;
+        EXPECT_EQ(res->status, 400) << body;
+    }
+    EXPECT_NE(get("/book.php")->body.find("No messages yet."), std::string::npos);
+
+    const auto log = dir_.path() / "site.log";
+    client_.reset();
+    site_.reset();
+    site_ =
+        std::make_unique<SiteProcess>(std::vector<std::string>{"--db", db(), "--behind-proxy"},
+                                      std::map<std::string, std::string>{}, SiteOptions{log, {}});
+    RawConnection direct(site_->port());
+    direct.send("GET /app/receive.php?key=" + std::string(kBuildKey) +
+                "&user=Kim&score=3&words=1 HTTP/1.1\r\nHost: x\r\nX-Real-IP: 203.0.113.9\r\n\r\n");
+    EXPECT_EQ(statusOf(direct.receive(std::chrono::seconds(2))), 200);
+    RawConnection refused(site_->port());
+    refused.send("NOT HTTP AT ALL\r\n\r\n");
+    EXPECT_EQ(statusOf(refused.receive(std::chrono::seconds(2))), 400);
+    site_->stop();
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("203.0.113.9 GET /app/receive.php 200\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("127.0.0.1 - - 400\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kBuildKey), std::string::npos) << text;
+}
+
+// Sixty-four registrations at once from one address make four accounts; the
+// hashing lane takes what it can and refuses the rest with 503, while the
+// pages, which never wait behind it, answer at once.
+TEST_F(SiteServer, ARegistrationFloodMakesFewAccountsAndStallsNoPage) {
+    std::atomic<bool> done{false};
+    std::atomic<int> pageFailures{0};
+    std::thread reader([&] {
+        httplib::Client c("127.0.0.1", site_->port());
+        while (!done) {
+            const auto res = c.Get("/");
+            pageFailures += res && res->status == 200 ? 0 : 1;
+        }
+    });
+    const auto statuses = AtOnce(site_->port(), 64, [&](int i) {
+        return rawPost("/app/login.php",
+                       "action=register&name=flood" + std::to_string(i) + "&password=secret1");
+    });
+    done = true;
+    reader.join();
+    EXPECT_EQ(CountOf(statuses, 303), 4);
+    EXPECT_EQ(CountOf(statuses, 303) + CountOf(statuses, 429) + CountOf(statuses, 503), 64);
+    EXPECT_EQ(pageFailures.load(), 0);
+    // The flood made no other account: a fifth name is still free.
+    EXPECT_EQ(post("/app/login.php", "action=signin&name=flood63&password=secret1")->status,
+              statuses[63] == 303 ? 303 : 200);
+}
+
+// A hundred wrong passwords at once for one name get exactly the free tries.
+TEST_F(SiteServer, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
+    ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
+    const auto statuses = AtOnce(site_->port(), 100, [&](int i) {
+        return rawPost("/app/login.php",
+                       "action=signin&name=Maria&password=guess" + std::to_string(i));
+    });
+    EXPECT_EQ(CountOf(statuses, 200), 6);
+    EXPECT_EQ(CountOf(statuses, 200) + CountOf(statuses, 429) + CountOf(statuses, 503), 100);
+}
+
+// A stranger's guesses from one address never keep the player out at theirs;
+// guesses from many addresses still slow the name down.
+TEST_F(SiteServer, AStrangerCannotLockAPlayerOut) {
+    start({"--behind-proxy"});
+    ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
+    auto from = [&](const std::string& address, const std::string& password) {
+        return postRaw("/app/login.php",
+                       "action=signin&name=Maria&password=" + password + "&csrf=" + csrf_, pre_,
+                       {{"X-Real-IP", address}})
+            ->status;
+    };
+    int stranger = 0;
+    for (int i = 0; i < 30; ++i) {
+        stranger += from("198.51.100.7", "guess" + std::to_string(i)) == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(stranger, 6);
+    EXPECT_EQ(from("198.51.100.7", "secret1"), 429);
+    EXPECT_EQ(from("203.0.113.5", "secret1"), 303);
+    // Fourteen more addresses, one guess each: twenty wrong guesses in all pass
+    // and the one after them, then the name waits, whoever asks.
+    int tried = 0;
+    for (int i = 0; i < 16; ++i) {
+        tried += from("192.0.2." + std::to_string(i + 1), "guess") == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(tried, 15);
+    EXPECT_EQ(from("192.0.2.100", "guess"), 429);
+}
+
+// The SQLite file's write lock held by another program past the lock timeout:
+// the upload is answered 503 with Retry-After (not stored, not claimed), the
+// pages that need no database answer meanwhile, and afterwards all is well.
+TEST_F(SiteServer, AWriteLockHeldTooLongIsAPassingFault) {
+    start({"--db-lock-timeout", "0.3"});
+    const std::string key = std::string("key=") + kBuildKey;
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto res = get(upload(key + "&user=Late&score=5&words=1"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503);
+    EXPECT_FALSE(res->get_header_value("Retry-After").empty());
+    for (const char* path : {"/", "/app/login.php", "/designer.php", "/site.css"}) {
+        EXPECT_EQ(get(path)->status, 200) << path;
+    }
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(get(upload(key + "&user=OnTime&score=5&words=1"))->status, 200);
+    EXPECT_EQ(dump(), "5\t1\tOnTime\n");
 }
 
 } // namespace

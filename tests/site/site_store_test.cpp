@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -32,6 +33,32 @@ public:
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+
+// A verified upload without a per-name limit, as most cases here need.
+void Add(zs::Store& store, const std::string& name, long long points, long long words,
+         long long now, bool verified = true) {
+    store.addScore({name, name, points, words, now, verified, true}, 0);
+}
+
+// The same thing done by `threads` threads at once; how many of them `work` said yes to.
+int AtOnce(int threads, const std::function<bool(int)>& work) {
+    std::atomic<int> yes{0};
+    std::atomic<int> ready{0};
+    std::vector<std::thread> all;
+    for (int t = 0; t < threads; ++t) {
+        all.emplace_back([&, t] {
+            ++ready;
+            while (ready.load() < threads) {
+                std::this_thread::yield();
+            }
+            yes += work(t) ? 1 : 0;
+        });
+    }
+    for (auto& t : all) {
+        t.join();
+    }
+    return yes.load();
+}
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -100,7 +127,7 @@ TEST_P(StoreTest, ScoresKeepTheirBytesAndRankByPointsWordsThenArrival) {
     };
     long long at = 100;
     for (const auto& u : uploads) {
-        store_->addScore(u.name, u.points, u.words, at++);
+        Add(*store_, u.name, u.points, u.words, at++);
     }
     const auto top = store_->topScores(6);
     const std::vector<std::string> order = {"most points", "more words", odd,
@@ -141,7 +168,7 @@ TEST_P(StoreTest, ManyWritersLoseNothingAndAReopenedStoreSeesAll) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
-                store_->addScore("t" + std::to_string(t) + "-" + std::to_string(i), i, i, 1);
+                Add(*store_, "t" + std::to_string(t) + "-" + std::to_string(i), i, i, 1);
                 if (i % 50 == 0) {
                     store_->topScores(100); // readers in between
                 }
@@ -164,32 +191,88 @@ TEST_P(StoreTest, ManyWritersLoseNothingAndAReopenedStoreSeesAll) {
     EXPECT_EQ(again->schemaVersion(), zs::kSchemaVersion);
 }
 
-TEST_P(StoreTest, FailureCountsGrowAreForgottenAndCleared) {
-    EXPECT_FALSE(store_->failures("name:ANN").has_value());
-    EXPECT_EQ(store_->addFailure("name:ANN", 1000, 0), 1);
-    EXPECT_EQ(store_->addFailure("name:ANN", 2000, 0), 2);
-    EXPECT_EQ(store_->addFailure("addr:127.0.0.1", 2500, 0), 1);
-    EXPECT_EQ(store_->failures("name:ANN"), std::make_pair(2, 2000LL));
-    // A count last raised before the forgetting time starts again.
-    EXPECT_EQ(store_->addFailure("name:ANN", 90000, 5000), 1);
-    EXPECT_EQ(store_->failures("name:ANN"), std::make_pair(1, 90000LL));
-    // ... and the other forgotten counts are dropped on the way.
-    EXPECT_FALSE(store_->failures("addr:127.0.0.1").has_value());
-    store_->clearFailures("name:ANN");
-    EXPECT_FALSE(store_->failures("name:ANN").has_value());
-    // Many at once lose no count.
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 25; ++i) {
-                store_->addFailure("name:BO", 100000, 0);
-            }
-        });
+// The check and the count of a try are one step: a hundred tries sent at once
+// for a fresh key get exactly the five free ones and the one after them, and
+// once the wait is over, exactly one more.
+TEST_P(StoreTest, ConcurrentTriesGetExactlyWhatTheRuleAllows) {
+    const zs::TryRule rule{5, 1000, 300000, 900000};
+    auto burst = [&](long long nowMs) {
+        return AtOnce(100, [&](int) { return store_->takeTry("signin:ANN", nowMs, rule) == 0; });
+    };
+    EXPECT_EQ(burst(1000000), 6);
+    EXPECT_EQ(store_->failures("signin:ANN"), std::make_pair(6, 1000000LL));
+    EXPECT_EQ(store_->takeTry("signin:ANN", 1000500, rule), 500); // refused: nothing counted
+    EXPECT_EQ(burst(1001000), 1);
+    EXPECT_EQ(store_->takeTry("signin:ANN", 1001000, rule), 2000);
+    // A try taken back, a key cleared, and a key forgotten after its quiet spell.
+    store_->refundTry("signin:ANN");
+    EXPECT_EQ(store_->failures("signin:ANN")->first, 6);
+    EXPECT_EQ(store_->takeTry("signin:ANN", 1001000, rule), 1000);
+    EXPECT_EQ(store_->takeTry("signin:ANN", 1002000, rule), 0);
+    EXPECT_EQ(store_->takeTry("other", 1001000, rule), 0);
+    store_->clearFailures("signin:ANN");
+    EXPECT_FALSE(store_->failures("signin:ANN").has_value());
+    EXPECT_EQ(store_->failures("other")->first, 1);
+    EXPECT_EQ(burst(1001000 + 900000), 6);
+    // Counts quiet for a day go when another key is tried.
+    EXPECT_EQ(store_->takeTry("new", 1001000 + 2 * 86400000LL, rule), 0);
+    EXPECT_FALSE(store_->failures("other").has_value());
+}
+
+// One name's uploads in one minute of the clock stop at the limit, even when
+// they come at once; the next minute and other names are not held up.
+TEST_P(StoreTest, UploadsOfOneNameAreLimitedPerMinute) {
+    auto upload = [&](std::string_view name, long long now) {
+        return store_->addScore({name, name, 10, 1, now, false, false}, 5);
+    };
+    EXPECT_EQ(AtOnce(20, [&](int) { return upload("ANN", 6000); }), 5);
+    EXPECT_FALSE(upload("ANN", 6059));
+    EXPECT_TRUE(upload("BO", 6059));
+    EXPECT_TRUE(upload("ANN", 6060));
+    EXPECT_EQ(store_->allScores().size(), 7u);
+    // Unverified scores stay out of the top list, and are kept apart.
+    EXPECT_TRUE(store_->topScores(100, true).empty());
+    EXPECT_EQ(store_->topScores(100, false).size(), 7u);
+    Add(*store_, "Verified", 1, 1, 7000);
+    ASSERT_EQ(store_->topScores(100, true).size(), 1u);
+    EXPECT_TRUE(store_->topScores(100, true).front().verified);
+}
+
+// A player's sessions stop at ten, the oldest going first; the old ones of
+// everybody go when any new one opens.
+TEST_P(StoreTest, SessionsAreBoundedPerAccountAndInTime) {
+    const auto ann = store_->createAccount("Ann", "ANN", "$argon2id$h", 1);
+    const auto bo = store_->createAccount("Bo", "BO", "$argon2id$h", 1);
+    ASSERT_TRUE(ann && bo);
+    store_->addSession("bo-old", *bo, 100, 0);
+    for (int i = 0; i < 12; ++i) {
+        store_->addSession("ann-" + std::to_string(i), *ann, 1000 + i, 0);
     }
-    for (auto& t : threads) {
-        t.join();
-    }
-    EXPECT_EQ(store_->failures("name:BO")->first, 100);
+    EXPECT_FALSE(store_->sessionName("ann-0", 0));
+    EXPECT_FALSE(store_->sessionName("ann-1", 0));
+    EXPECT_EQ(store_->sessionName("ann-2", 0), "Ann");
+    EXPECT_EQ(store_->sessionName("ann-11", 0), "Ann");
+    EXPECT_EQ(store_->sessionName("bo-old", 0), "Bo");
+    store_->addSession("bo-new", *bo, 5000, 500);
+    EXPECT_FALSE(store_->sessionName("bo-old", 0));
+    EXPECT_EQ(store_->sessionName("ann-11", 0), "Ann");
+}
+
+// The generation of the top list moves with a score that may change it, not
+// with others; the forms' secret is made once and kept.
+TEST_P(StoreTest, TopListGenerationAndTheSharedSecret) {
+    const auto before = store_->topListGeneration();
+    store_->addScore({"Low", "LOW", 1, 1, 10, true, false}, 0);
+    store_->addScore({"Guest", "GUEST", 90, 5, 10, false, false}, 0);
+    EXPECT_EQ(store_->topListGeneration(), before);
+    Add(*store_, "High", 90, 5, 10);
+    EXPECT_NE(store_->topListGeneration(), before);
+
+    const std::string secret = store_->sharedSecret("first");
+    EXPECT_EQ(secret, "first");
+    EXPECT_EQ(store_->sharedSecret("second"), "first");
+    store_.reset();
+    EXPECT_EQ(reopen()->sharedSecret("third"), "first");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
@@ -206,12 +289,54 @@ TEST(PostgresStore, InstancesShareOneDatabase) {
     a.join();
     b.join();
     ASSERT_TRUE(first && second);
-    first->addScore("from one", 10, 1, 1);
-    second->addScore("from two", 20, 1, 2);
+    Add(*first, "from one", 10, 1, 1);
+    Add(*second, "from two", 20, 1, 2);
     const auto top = first->topScores(10);
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0].name, "from two");
     EXPECT_EQ(second->schemaVersion(), zs::kSchemaVersion);
+    // A score that may change the top list reaches the other instance's
+    // generation within a second.
+    const auto seen = first->topListGeneration();
+    Add(*second, "from two again", 30, 2, 3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (first->topListGeneration() == seen && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(first->topListGeneration(), seen);
+}
+
+// A database that hangs or goes away: every call ends within its timeouts with
+// StoreUnavailable, and once the database is back the pool's broken
+// connections are replaced before anyone uses them.
+TEST(PostgresStore, StallsAndRestartsEndInTimeAndLeaveNoBrokenConnection) {
+    const std::string uri = postgres->createDatabase("faults");
+    const zs::StoreTimeouts timeouts{std::chrono::milliseconds(2000),
+                                     std::chrono::milliseconds(500),
+                                     std::chrono::milliseconds(300)};
+    auto store = zs::openStore(uri, 4, zs::OpenMode::CreateIfMissing, timeouts);
+    Add(*store, "before", 5, 1, 1);
+    auto timed = [](const std::function<void()>& call, int line) {
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_THROW(call(), zs::StoreUnavailable) << line;
+        return std::chrono::steady_clock::now() - t0;
+    };
+    {
+        zunt::site::testing::PostgresSession holder(uri);
+        holder.execute("BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE");
+        EXPECT_LT(timed([&] { Add(*store, "locked out", 5, 1, 2); }, __LINE__),
+                  std::chrono::seconds(2));
+        EXPECT_LT(timed([&] { store->topScores(10); }, __LINE__), std::chrono::seconds(2));
+        holder.execute("COMMIT");
+    }
+    postgres->pause();
+    EXPECT_LT(timed([&] { store->topScores(10); }, __LINE__), std::chrono::seconds(3));
+    postgres->resume();
+    postgres->restart();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(store->topScores(10).size(), 1u) << i;
+    }
+    EXPECT_NO_THROW(Add(*store, "after", 6, 1, 3));
 }
 
 TEST(PostgresStore, AnUnreachableServerIsReported) {
@@ -237,7 +362,7 @@ protected:
 // in SQLite's busy handler and go through once the lock is free.
 TEST_F(SqliteFile, AWaitingWriterStallsNoReader) {
     auto store = zs::openStore(path(), 4);
-    store->addScore("before", 5, 1, 1);
+    Add(*store, "before", 5, 1, 1);
     sqlite3* holder = raw();
     ASSERT_EQ(sqlite3_exec(holder,
                            "BEGIN IMMEDIATE; INSERT INTO scores(name, points, words,"
@@ -246,7 +371,7 @@ TEST_F(SqliteFile, AWaitingWriterStallsNoReader) {
               SQLITE_OK);
     std::atomic<bool> written{false};
     std::thread writer([&] {
-        store->addScore("waiting writer", 7, 1, 2);
+        Add(*store, "waiting writer", 7, 1, 2);
         written = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -315,7 +440,7 @@ TEST_F(SqliteFile, TheFirstSchemaIsBroughtUpToDate) {
     sqlite3_close(db);
     store = zs::openStore(path(), 1);
     EXPECT_EQ(store->schemaVersion(), zs::kSchemaVersion);
-    EXPECT_EQ(store->addFailure("k", 1, 0), 1);
+    EXPECT_EQ(store->takeTry("k", 1, zs::TryRule{}), 0);
     EXPECT_EQ(store->findAccount("ANN")->id, 7);
 }
 
