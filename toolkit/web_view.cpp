@@ -7,6 +7,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
 #include <QVector>
 #include <QWidget>
 #include <QWindow>
@@ -16,7 +20,8 @@ namespace zunt::ui {
 namespace {
 
 ZuntCreateWebBackend g_factory = nullptr;
-bool g_started = false;
+bool g_started = false;   // the engine may be loaded
+bool g_loadTried = false; // it has been loaded (or looked for in vain)
 QVector<QPointer<WebView>>& Views() {
     static QVector<QPointer<WebView>> views;
     return views;
@@ -62,7 +67,69 @@ protected:
     }
 };
 
+// How long a site may take to answer before the engine is left to try it.
+constexpr int ProbeLimitMs = 5000;
+
 } // namespace
+
+// Whether anything answers at a web site's address, asked before the engine
+// is loaded: a connection that is refused, or a host that cannot be found or
+// reached, means that the engine could not load the page either. A site
+// behind a proxy, an address of another kind (data:, file:) and a site that
+// has not answered within the limit are left to the engine.
+class SiteProbe : public QObject {
+public:
+    static bool Applies(const QString& address) {
+        const QUrl url(address);
+        if ((url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+            url.host().isEmpty())
+            return false;
+        const QNetworkProxy::ProxyType app = QNetworkProxy::applicationProxy().type();
+        if (app != QNetworkProxy::NoProxy && app != QNetworkProxy::DefaultProxy)
+            return false;
+        for (const QNetworkProxy& p :
+             QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)))
+            if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy)
+                return false;
+        return true;
+    }
+
+    SiteProbe(QObject* parent, const QString& address, std::function<void(bool)> done)
+        : QObject(parent), url(address), done_(std::move(done)) {
+        const QUrl u(address);
+        auto* socket = new QTcpSocket(this);
+        socket->setProxy(QNetworkProxy::NoProxy);
+        connect(socket, &QTcpSocket::connected, this, [this, socket] {
+            socket->abort();
+            finish(true);
+        });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            finish(e != QAbstractSocket::ConnectionRefusedError &&
+                   e != QAbstractSocket::HostNotFoundError && e != QAbstractSocket::NetworkError);
+        });
+        QTimer::singleShot(ProbeLimitMs, this, [this] { finish(true); });
+        socket->connectToHost(u.host(), static_cast<quint16>(u.port(
+                                            u.scheme() == QLatin1String("https") ? 443 : 80)));
+    }
+
+    // No answer is reported any more; the probe goes once control returns.
+    void cancel() {
+        done_ = nullptr;
+        deleteLater();
+    }
+
+    const QString url;
+
+private:
+    void finish(bool mayAnswer) {
+        if (!done_)
+            return;
+        auto done = std::exchange(done_, nullptr);
+        deleteLater();
+        done(mayAnswer);
+    }
+    std::function<void(bool)> done_;
+};
 
 WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(parent) {
     area_ = new QWidget(parent);
@@ -75,6 +142,8 @@ WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(pa
 }
 
 WebView::~WebView() {
+    if (probe_)
+        probe_->cancel();
     // The page goes first, out of sight, then the window that carried it.
     if (carrier_)
         carrier_->hide();
@@ -88,7 +157,6 @@ void WebView::StartEngine() {
     if (g_started)
         return;
     g_started = true;
-    g_factory = LoadFactory();
     for (const QPointer<WebView>& v : Views())
         if (v && !v->pendingUrl_.isEmpty())
             v->attachEngine();
@@ -98,9 +166,35 @@ bool WebView::EngineStarted() {
     return g_started;
 }
 
+bool WebView::EngineLoaded() {
+    return g_factory != nullptr;
+}
+
 void WebView::attachEngine() {
-    if (!g_factory)
-        return;
+    if (!g_factory) {
+        if (pendingUrl_.isEmpty() || g_loadTried)
+            return;
+        if (probe_ && probe_->url == pendingUrl_)
+            return; // asked already
+        if (probe_) {
+            probe_->cancel();
+            probe_ = nullptr;
+        }
+        if (SiteProbe::Applies(pendingUrl_)) {
+            probe_ = new SiteProbe(this, pendingUrl_, [this](bool mayAnswer) {
+                probe_ = nullptr;
+                siteProbed(mayAnswer);
+            });
+            return;
+        }
+        LoadEngine(this);
+        if (!g_factory)
+            return;
+    }
+    if (probe_) {
+        probe_->cancel();
+        probe_ = nullptr;
+    }
     if (backend_ && backend_->discarded()) {
         // A new page rather than waking the old one, which would load its
         // last address once more (an upload sent twice).
@@ -111,12 +205,15 @@ void WebView::attachEngine() {
         if (!carrier_)
             carrier_ = new Carrier(screen_, area_->objectName());
         backend_.reset(g_factory(carrier_));
+        pageLoaded_ = false;
         backend_->onLoadEnded = [this](bool ok, const QString& url) {
             loadedUrl_ = backend_->currentUrl();
+            pageLoaded_ = true;
             if (!ok)
                 emit navigateError(url);
             emit downloadComplete();
             emit documentComplete();
+            follow(); // the page may show now
         };
         follow();
     }
@@ -125,6 +222,31 @@ void WebView::attachEngine() {
         pendingUrl_.clear();
         backend_->navigate(url);
     }
+}
+
+void WebView::LoadEngine(WebView* first) {
+    g_loadTried = true;
+    g_factory = LoadFactory();
+    if (!g_factory)
+        return;
+    // The other views waiting for a page take theirs too.
+    for (const QPointer<WebView>& v : Views())
+        if (v && v != first && !v->pendingUrl_.isEmpty())
+            v->attachEngine();
+}
+
+void WebView::siteProbed(bool mayAnswer) {
+    if (!mayAnswer && !g_factory && !pendingUrl_.isEmpty()) {
+        // Nothing answers there: what the engine reports for a page it cannot load.
+        const QString url = std::exchange(pendingUrl_, QString());
+        emit navigateError(url);
+        emit downloadComplete();
+        emit documentComplete();
+        return;
+    }
+    if (!g_loadTried)
+        LoadEngine(this);
+    attachEngine();
 }
 
 bool WebView::eventFilter(QObject* watched, QEvent* e) {
@@ -156,8 +278,9 @@ void WebView::follow() {
     const QRect place(area_->mapTo(screen, QPoint(0, 0)), area_->size());
     const QRect seen = place & screen->rect();
     // Shown only once the screen is on the desktop: a carrier mapped before
-    // its screen would lie below it, out of the player's reach.
-    const bool shown = screen->isVisible() && !screen->isMinimized() && window &&
+    // its screen would lie below it, out of the player's reach. And only once
+    // the page's first load has ended, so that no empty page shows.
+    const bool shown = pageLoaded_ && screen->isVisible() && !screen->isMinimized() && window &&
                        window->isExposed() && area_->isVisibleTo(screen) && !seen.isEmpty();
     if (!shown) {
         if (carrier_->isVisible())
