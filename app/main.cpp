@@ -96,6 +96,17 @@ int RefuseStart(int argc, char** argv, const std::string& reason) {
     return 1;
 }
 
+// After the notice of a folder without a settings file: one line for a
+// player who started the game from a terminal in the wrong folder.
+void ReportNoSettings(const std::filesystem::path& folder) {
+    const std::filesystem::path own =
+        zunt::UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    std::fprintf(stderr,
+                 "zunt: %s holds no Options.ini, so there is nothing to play here; "
+                 "zunt --user-folder plays in the per-user folder%s%s\n",
+                 folder.c_str(), own.empty() ? "" : " ", own.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +139,8 @@ int main(int argc, char** argv) {
         FirstFrameWatch watch(program);
         program.Start();
         code = app.exec();
+        if (code == zunt::Program::NoSettingsExitCode)
+            ReportNoSettings(program.workDir());
         std::fflush(nullptr);
         // The end does not wait for the web engine to wind down.
         _exit(code);

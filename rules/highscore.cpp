@@ -341,8 +341,10 @@ AppendResult AppendWholeLine(const std::filesystem::path& path, const Bytes& lin
     }
     if (err != 0) {
         // Whatever part of the line reached the file goes again, so that the
-        // next append does not glue its line onto a torn one.
-        (void)::ftruncate(fd, before);
+        // next append does not glue its line onto a torn one. A cut that fails
+        // too leaves no more to do: the write's failure is reported.
+        if (::ftruncate(fd, before) != 0) {
+        }
         ::close(fd);
         return AppendFailure("Cannot write", path, err);
     }

@@ -151,7 +151,7 @@ void Program::EndWithoutWriting() {
         return;
     ending_ = true;
     ReleaseInstanceLock();
-    quit(0);
+    quit(NoSettingsExitCode);
 }
 
 QWidget* Program::mainWindow() const {

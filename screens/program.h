@@ -55,8 +55,11 @@ public:
 
     // Rewrites the settings file with the idle marker and ends the program.
     void OrderlyExit();
-    // Ends the program without writing any file.
+    // Ends the program without writing any file, with NoSettingsExitCode: the
+    // only end that writes nothing is the one for a folder without a settings
+    // file, where the game cannot play.
     void EndWithoutWriting();
+    static constexpr int NoSettingsExitCode = 3;
     bool ending() const { return ending_; }
 
     bool hasOnlineAccount() const;

@@ -41,7 +41,8 @@ constexpr const char* kUsage =
     "  --quiet                 no request log on stderr\n"
     "  --dump-scores           print every stored score as points<TAB>words<TAB>name\n"
     "  --check                 check the database; prints \"ok\" or the problems\n"
-    "  --help                  show this text\n";
+    "  --help                  show this text\n"
+    "  --version               show the version\n";
 
 struct Options {
     std::string db = "zunt-site.sqlite";
@@ -181,6 +182,9 @@ int main(int argc, char** argv) {
         };
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "zunt-site " << ZUNT_VERSION << "\n";
             return 0;
         } else if (arg == "--db") {
             const auto v = value();

@@ -28,6 +28,7 @@ const char* const Usage =
     "                               round cannot use, as FILE:LINE: reason (NAME in\n"
     "                               place of FILE when given); exits 1 when there is any\n"
     "  --help                       this text\n"
+    "  --version                    the version of zunt it belongs to\n"
     "\n"
     "FILE is read from standard input when missing or \"-\"; the result goes to\n"
     "standard output unless -o names a file.\n"
@@ -241,6 +242,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     o.Command = args[0];
     if (o.Command == "--help" || o.Command == "-h" || o.Command == "help") {
         out << Usage;
+        return 0;
+    }
+    if (o.Command == "--version") {
+        out << "zunt-words " << ZUNT_VERSION << "\n";
         return 0;
     }
     if (o.Command != "encode" && o.Command != "decode" && o.Command != "check") {

@@ -16,6 +16,8 @@
 //   (offline: the account check has ended), as context switches per second.
 // Run it once more under `taskset -c 0` for the one-core figures.
 // Usage: startup_bench ZUNT BARE JPEG [RUNS [SITE]]   (needs an X display)
+//        startup_bench --compare ZUNT ZUNT [RUNS]: two builds of the game side
+//        by side, turn about (the first frame only).
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -429,9 +431,41 @@ void RunningFigures(const std::string& zunt, const std::string& bare, const std:
 
 } // namespace
 
+// Two builds of the game, turn about, each from process start to its first
+// frame in the same ready folder.
+int CompareBuilds(const std::string& first, const std::string& second, int runs) {
+    char tmpl[] = "/tmp/zunt-startup-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    setenv("ZUNT_EXIT_AFTER_FIRST_FRAME", "1", 1);
+    setenv("ZUNT_SITE_BASE_URL", "http://127.0.0.1:9", 1);
+    std::vector<double> a, b;
+    for (int i = -1; i < runs; ++i) { // run -1 warms the file cache for both
+        WriteOptions(dir);
+        const double ta = RunOnce({first}, dir);
+        WriteOptions(dir);
+        const double tb = RunOnce({second}, dir);
+        if (i >= 0) {
+            a.push_back(ta);
+            b.push_back(tb);
+        }
+    }
+    const Stats sa = Summarise(a), sb = Summarise(b);
+    std::printf("start to first frame over %d runs, turn about (median / best):\n", runs);
+    std::printf("  %s\n            %7.1f ms / %7.1f ms\n", first.c_str(), sa.median, sa.min);
+    std::printf("  %s\n            %7.1f ms / %7.1f ms\n", second.c_str(), sb.median, sb.min);
+    std::printf("  ratio       %7.3f (median, first / second)\n", sa.median / sb.median);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--compare")
+        return CompareBuilds(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 20);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s ZUNT BARE JPEG [RUNS [SITE]]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s ZUNT BARE JPEG [RUNS [SITE]]\n"
+                     "       %s --compare ZUNT ZUNT [RUNS]\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const int runs = argc > 4 ? std::atoi(argv[4]) : 15;

@@ -146,6 +146,17 @@ private slots:
         PressKey(box, "Return");
         QVERIFY(game.ended());
         QVERIFY(!QFile::exists(dir.filePath("Options.ini")));
+        // The game could not play: a failure, told on one line that names
+        // the way to play in the player's own folder.
+        QCOMPARE(game.process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(game.process.exitCode() != 0);
+        QList<QByteArray> lines;
+        for (const QByteArray& l : game.process.readAllStandardError().split('\n'))
+            if (l.startsWith("zunt: "))
+                lines.append(l);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains("zunt --user-folder") && lines[0].contains(dir.path().toUtf8()),
+                 lines[0].constData());
     }
 
     void fileOfElevenLinesIsLeftAlone() {

@@ -17,5 +17,5 @@ grep -q '<description>' "$metainfo" && grep -q '<p xml:lang="bg">' "$metainfo" |
 [ "$(grep -c '<screenshot' "$metainfo")" -ge 3 ] || fail "fewer than two screenshots" # <screenshots> + 2
 grep -q '<content_rating type="oars-1.1">' "$metainfo" || fail "no content rating"
 grep -q '<release version=' "$metainfo" || fail "no release"
-grep -q '^Exec=zunt --user-folder$' "$desktop" || fail "the entry does not start the game in the player's folder"
+grep -q '^Exec=/.*/games/zunt --user-folder$' "$desktop" || fail "the entry does not start the installed game in the player's folder"
 echo "desktop entry and metainfo are valid and agree"

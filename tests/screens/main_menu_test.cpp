@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(p.box->pos(), QPoint(300, 250));
         QVERIFY(WaitActive(p.box));
         QTest::keyClick(p.box->keyCatcher, Qt::Key_Return);
-        QCOMPARE(h.endCode, std::optional<int>(0));
+        QCOMPARE(h.endCode, std::optional<int>(Program::NoSettingsExitCode));
         QVERIFY(!h.exists("Options.ini"));
     }
 

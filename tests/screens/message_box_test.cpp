@@ -147,11 +147,14 @@ private slots:
             QVERIFY(running.find(MarkerRunning) != std::string::npos);
             QVERIFY(r.raise(code, r.p().menu, {r.p().menu}));
             r.key(Qt::Key_Escape);
-            QCOMPARE(r.h.endCode, std::optional<int>(0));
-            if (std::string(code) == "terminate0")
+            if (std::string(code) == "terminate0") {
+                // The game could not play: the end is not a success.
+                QCOMPARE(r.h.endCode, std::optional<int>(Program::NoSettingsExitCode));
                 QCOMPARE(r.h.read("Options.ini"), std::optional<std::string>(running));
-            else
+            } else {
+                QCOMPARE(r.h.endCode, std::optional<int>(0));
                 QCOMPARE(r.h.read("Options.ini"), std::optional<std::string>(DefaultOptions()));
+            }
         }
     }
 
