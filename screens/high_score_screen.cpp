@@ -154,7 +154,8 @@ HighScoreScreen::HighScoreScreen(Program& program)
     topListView = new ui::WebView(this, "topListView", QRect(ViewHidden, 26, ViewWidth, 440));
     connect(topListView, &ui::WebView::navigateError, this, &HighScoreScreen::onTopListFailed);
     connect(topListView, &ui::WebView::documentComplete, this, &HighScoreScreen::onTopListLoaded);
-    topListView->navigate(topListUrl());
+    // The top list is loaded by each activation; a page loaded before the
+    // screen first opens would show nothing and only weigh on the start.
 
     connect(this, &BorderlessForm::activated, this, &HighScoreScreen::onActivated);
 }

@@ -10,6 +10,10 @@ class QWidget;
 
 namespace zunt::ui {
 
+// What a page shows before it has painted, and behind what it leaves
+// transparent: the screens' parchment (red, green, blue).
+constexpr unsigned PagePlaceholderColour = 0xF6D497;
+
 class WebBackend {
 public:
     virtual ~WebBackend() = default;

@@ -8,6 +8,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
 #include <QVector>
 #include <QWidget>
 #include <QWindow>
@@ -20,7 +24,8 @@ ZuntCreateWebBackend g_factory = nullptr;
 ZuntKeepWebStore g_keepStore = nullptr;
 ZuntCloseWebStores g_closeStores = nullptr;
 QString g_storeFolder;
-bool g_started = false;
+bool g_started = false;   // the engine may be loaded
+bool g_loadTried = false; // it has been loaded (or looked for in vain)
 QVector<QPointer<WebView>>& Views() {
     static QVector<QPointer<WebView>> views;
     return views;
@@ -37,7 +42,8 @@ ZuntCreateWebBackend LoadFactory() {
             continue;
         static QLibrary lib;
         lib.setFileName(path);
-        if (auto f = reinterpret_cast<ZuntCreateWebBackend>(lib.resolve("zunt_create_web_backend"))) {
+        if (auto f =
+                reinterpret_cast<ZuntCreateWebBackend>(lib.resolve("zunt_create_web_backend"))) {
             g_keepStore = reinterpret_cast<ZuntKeepWebStore>(lib.resolve("zunt_keep_web_store"));
             g_closeStores =
                 reinterpret_cast<ZuntCloseWebStores>(lib.resolve("zunt_close_web_stores"));
@@ -70,7 +76,69 @@ protected:
     }
 };
 
+// How long a site may take to answer before the engine is left to try it.
+constexpr int ProbeLimitMs = 5000;
+
 } // namespace
+
+// Whether anything answers at a web site's address, asked before the engine
+// is loaded: a connection that is refused, or a host that cannot be found or
+// reached, means that the engine could not load the page either. A site
+// behind a proxy, an address of another kind (data:, file:) and a site that
+// has not answered within the limit are left to the engine.
+class SiteProbe : public QObject {
+public:
+    static bool Applies(const QString& address) {
+        const QUrl url(address);
+        if ((url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+            url.host().isEmpty())
+            return false;
+        const QNetworkProxy::ProxyType app = QNetworkProxy::applicationProxy().type();
+        if (app != QNetworkProxy::NoProxy && app != QNetworkProxy::DefaultProxy)
+            return false;
+        for (const QNetworkProxy& p :
+             QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)))
+            if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy)
+                return false;
+        return true;
+    }
+
+    SiteProbe(QObject* parent, const QString& address, std::function<void(bool)> done)
+        : QObject(parent), url(address), done_(std::move(done)) {
+        const QUrl u(address);
+        auto* socket = new QTcpSocket(this);
+        socket->setProxy(QNetworkProxy::NoProxy);
+        connect(socket, &QTcpSocket::connected, this, [this, socket] {
+            socket->abort();
+            finish(true);
+        });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            finish(e != QAbstractSocket::ConnectionRefusedError &&
+                   e != QAbstractSocket::HostNotFoundError && e != QAbstractSocket::NetworkError);
+        });
+        QTimer::singleShot(ProbeLimitMs, this, [this] { finish(true); });
+        socket->connectToHost(u.host(), static_cast<quint16>(u.port(
+                                            u.scheme() == QLatin1String("https") ? 443 : 80)));
+    }
+
+    // No answer is reported any more; the probe goes once control returns.
+    void cancel() {
+        done_ = nullptr;
+        deleteLater();
+    }
+
+    const QString url;
+
+private:
+    void finish(bool mayAnswer) {
+        if (!done_)
+            return;
+        auto done = std::exchange(done_, nullptr);
+        deleteLater();
+        done(mayAnswer);
+    }
+    std::function<void(bool)> done_;
+};
 
 WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(parent) {
     area_ = new QWidget(parent);
@@ -83,6 +151,8 @@ WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(pa
 }
 
 WebView::~WebView() {
+    if (probe_)
+        probe_->cancel();
     // The page goes first, out of sight, then the window that carried it.
     releasePage();
     delete carrier_;
@@ -100,9 +170,6 @@ void WebView::StartEngine() {
     if (g_started)
         return;
     g_started = true;
-    g_factory = LoadFactory();
-    if (g_keepStore)
-        g_keepStore(g_storeFolder.toUtf8().constData());
     for (const QPointer<WebView>& v : Views())
         if (v && !v->pendingUrl_.isEmpty())
             v->attachEngine();
@@ -110,6 +177,10 @@ void WebView::StartEngine() {
 
 bool WebView::EngineStarted() {
     return g_started;
+}
+
+bool WebView::EngineLoaded() {
+    return g_factory != nullptr;
 }
 
 void WebView::KeepStoreIn(const QString& folder) {
@@ -127,8 +198,30 @@ void WebView::CloseStore() {
 }
 
 void WebView::attachEngine() {
-    if (!g_factory)
-        return;
+    if (!g_factory) {
+        if (pendingUrl_.isEmpty() || g_loadTried)
+            return;
+        if (probe_ && probe_->url == pendingUrl_)
+            return; // asked already
+        if (probe_) {
+            probe_->cancel();
+            probe_ = nullptr;
+        }
+        if (SiteProbe::Applies(pendingUrl_)) {
+            probe_ = new SiteProbe(this, pendingUrl_, [this](bool mayAnswer) {
+                probe_ = nullptr;
+                siteProbed(mayAnswer);
+            });
+            return;
+        }
+        LoadEngine(this);
+        if (!g_factory)
+            return;
+    }
+    if (probe_) {
+        probe_->cancel();
+        probe_ = nullptr;
+    }
     if (backend_ && backend_->discarded()) {
         // A new page rather than waking the old one, which would load its
         // last address once more (an upload sent twice).
@@ -139,12 +232,15 @@ void WebView::attachEngine() {
         if (!carrier_)
             carrier_ = new Carrier(screen_, area_->objectName());
         backend_.reset(g_factory(carrier_));
+        pageLoaded_ = false;
         backend_->onLoadEnded = [this](bool ok, const QString& url) {
             loadedUrl_ = backend_->currentUrl();
+            pageLoaded_ = true;
             if (!ok)
                 emit navigateError(url);
             emit downloadComplete();
             emit documentComplete();
+            follow(); // the page may show now
         };
         follow();
     }
@@ -153,6 +249,33 @@ void WebView::attachEngine() {
         pendingUrl_.clear();
         backend_->navigate(url);
     }
+}
+
+void WebView::LoadEngine(WebView* first) {
+    g_loadTried = true;
+    g_factory = LoadFactory();
+    if (!g_factory)
+        return;
+    if (g_keepStore)
+        g_keepStore(g_storeFolder.toUtf8().constData());
+    // The other views waiting for a page take theirs too.
+    for (const QPointer<WebView>& v : Views())
+        if (v && v != first && !v->pendingUrl_.isEmpty())
+            v->attachEngine();
+}
+
+void WebView::siteProbed(bool mayAnswer) {
+    if (!mayAnswer && !g_factory && !pendingUrl_.isEmpty()) {
+        // Nothing answers there: what the engine reports for a page it cannot load.
+        const QString url = std::exchange(pendingUrl_, QString());
+        emit navigateError(url);
+        emit downloadComplete();
+        emit documentComplete();
+        return;
+    }
+    if (!g_loadTried)
+        LoadEngine(this);
+    attachEngine();
 }
 
 bool WebView::eventFilter(QObject* watched, QEvent* e) {
@@ -184,8 +307,9 @@ void WebView::follow() {
     const QRect place(area_->mapTo(screen, QPoint(0, 0)), area_->size());
     const QRect seen = place & screen->rect();
     // Shown only once the screen is on the desktop: a carrier mapped before
-    // its screen would lie below it, out of the player's reach.
-    const bool shown = screen->isVisible() && !screen->isMinimized() && window &&
+    // its screen would lie below it, out of the player's reach. And only once
+    // the page's first load has ended, so that no empty page shows.
+    const bool shown = pageLoaded_ && screen->isVisible() && !screen->isMinimized() && window &&
                        window->isExposed() && area_->isVisibleTo(screen) && !seen.isEmpty();
     if (!shown) {
         if (carrier_->isVisible())

@@ -3,10 +3,15 @@
 // the events download finished, document complete and navigation error.
 //
 // The web engine is heavy to load, so it lives in a library of its own that
-// is loaded on the first call of StartEngine() (the program calls it once the
-// first frame is painted). A view takes its engine page at its first
-// navigation, not before; until then it is an empty area that remembers the
-// last navigation and carries it out when the engine is there.
+// may be loaded once StartEngine() has been called (the program calls it once
+// the first frame is painted), and is loaded at the first navigation that can
+// reach its page: before that, a navigation to a web site first asks whether
+// anything answers at the site's address (unless a proxy stands between), and
+// one that nobody answers is reported as the engine reports a failed load
+// (navigation error, download finished, document complete), so a player
+// without the network never pays for the engine. A view takes its engine page
+// at its first navigation, not before; until then it is an empty area that
+// remembers the last navigation and carries it out when the engine is there.
 //
 // The page is drawn in a frameless window of its own, laid over the screen at
 // the part of the view's area that lies inside the screen. A screen that gets
@@ -14,7 +19,10 @@
 // window of its own keeps every screen as it first showed. The carrier moves
 // with its screen, is hidden with it and whenever the area lies wholly
 // outside it, and its activation counts as its screen's (see BorderlessForm).
-// A page that nobody sees is frozen and then let go once its loads have ended.
+// The carrier shows a new page only once its first load has ended, on the
+// screens' parchment until the page paints, so no blank page ever flashes over
+// a screen. A page that nobody sees is frozen and then let go once its loads
+// have ended.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -28,6 +36,7 @@
 namespace zunt::ui {
 
 class WebBackend;
+class SiteProbe;
 
 class WebView : public QObject {
     Q_OBJECT
@@ -35,9 +44,12 @@ public:
     WebView(QWidget* parent, const char* name, QRect geometry);
     ~WebView() override;
 
-    // Loads the engine for every WebView created so far and those created later.
+    // Lets every WebView created so far and those created later load the
+    // engine (see above).
     static void StartEngine();
     static bool EngineStarted();
+    // The engine library is loaded.
+    static bool EngineLoaded();
     // The folder in which the pages made from now on keep their cookies and
     // site storage, shared by all views; one where nothing can be written
     // keeps them in memory.
@@ -69,8 +81,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Loads the engine library; the views waiting for a page, but first, take theirs.
+    static void LoadEngine(WebView* first);
     void attachEngine();
     void releasePage();
+    // The site of the pending navigation answered (or may answer): the engine
+    // takes it; else it is reported as a failed load.
+    void siteProbed(bool mayAnswer);
     // Places, shows or hides the carrier after its screen or the area changed.
     void follow();
     QWidget* area_;
@@ -78,6 +95,8 @@ private:
     QPointer<QWindow> screenWindow_;
     QPointer<QWidget> carrier_;
     std::unique_ptr<WebBackend> backend_;
+    SiteProbe* probe_ = nullptr;
+    bool pageLoaded_ = false; // the backend's first load has ended
     QString pendingUrl_;
     QString lastUrl_;
     QString loadedUrl_; // the page's address when its last load ended

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -158,6 +160,43 @@ private slots:
         QVERIFY(WaitActive(view.carrier()));
         QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(otherDeactivated.count(), 1);
+    }
+
+    // A new page's window shows only once its first load has ended, so no
+    // blank page flashes over the screen while the server is slow to answer.
+    void pageShowsOnlyOnceItsLoadHasEnded() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> clients;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* c = server.nextPendingConnection())
+                clients << c;
+        });
+        const auto request = [&clients]() -> QTcpSocket* {
+            for (QTcpSocket* c : clients)
+                if (c->bytesAvailable() > 0)
+                    return c;
+            return nullptr;
+        };
+        Screen screen("screen", QSize(680, 512));
+        screen.placeAt(150, 100);
+        WebView view(&screen, "view", QRect(0, 26, 680, 486));
+        screen.showActive();
+        QVERIFY(WaitActive(&screen));
+        view.navigate(QString("http://127.0.0.1:%1/").arg(server.serverPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(request(), 20000);
+        QVERIFY(view.carrier());
+        QTest::qWait(300); // what would show of a page that has not come, shows by now
+        QVERIFY(!view.carrier()->isVisible());
+        QCOMPARE(DesktopPixel({150 + 340, 100 + 300}), QColor(200, 30, 30));
+
+        const QByteArray body = "<body style='margin:0;background:rgb(0,128,0)'>";
+        request()->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                         "Content-Length: " +
+                         QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        request()->disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(view.carrier()->isVisible(), 20000);
+        QTRY_COMPARE(DesktopPixel({150 + 340, 100 + 300}), PageColour);
     }
 };
 

@@ -1,5 +1,6 @@
 // The web engine library: a QWebEngineView behind the WebBackend interface.
 #include "toolkit/web_backend.h"
+#include "toolkit/webengine/engine_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QOpenGLContext>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QThread>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -146,6 +145,7 @@ public:
         view_->setObjectName(QStringLiteral("WebEngineView"));
         QWebEnginePage* page = new QWebEnginePage(store_->profile, view_);
         view_->setPage(page);
+        page->setBackgroundColor(QColor::fromRgb(zunt::ui::PagePlaceholderColour));
         // A page that nobody sees sleeps: once its loads have ended it is
         // frozen (no timers, no scripts), then discarded (its renderer let
         // go). A page that is shown again wakes by itself.
@@ -207,40 +207,18 @@ namespace {
 // (a browser) does not inherit them.
 QList<QByteArray> g_engineSettings;
 
-void Set(const char* name, const QByteArray& value) {
-    qputenv(name, value);
-    g_engineSettings.push_back(name);
-}
-
-// The pages the program shows are forms and lists: the engine draws them in
-// software, without OpenGL: no GPU work, and none of the memory a software
-// OpenGL driver takes in the program. A developer who sets QT_QUICK_BACKEND
-// to another backend gets the engine's OpenGL drawing. The engine reads the
-// format of a context shared with the program's windows in either case; the
-// program starts without one (its first frame does not wait for OpenGL), so
-// it is made here, and made real only for OpenGL drawing.
+// The engine reads the format of a context shared with the program's windows
+// whether it draws with OpenGL or not; the program starts without one (its
+// first frame does not wait for OpenGL), so it is made here, and made real
+// only for OpenGL drawing.
 void ChooseDrawing() {
     static bool chosen = false;
     if (chosen)
         return;
     chosen = true;
-    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
-    const bool software = backend.isEmpty() || backend == "software";
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        // The engine's helper processes other than the pages' (none in this
-        // program's use) start on demand rather than from a zygote that
-        // waits from the start; the pages' own zygote and sandbox stay. The
-        // pages' few scripts run without the optimising compilers' memory.
-        const QByteArray common = "--no-unsandboxed-zygote --js-flags=--lite-mode";
-        Set("QTWEBENGINE_CHROMIUM_FLAGS", software ? "--disable-gpu " + common : common);
-    }
-    if (software) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        // Nothing in the program draws with OpenGL now: the display's OpenGL
-        // support is not loaded at all (it is read on first use).
-        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
-            Set("QT_XCB_GL_INTEGRATION", "none");
-    }
+    const zunt::ui::EngineSettings settings = zunt::ui::ChooseEngineSettings();
+    g_engineSettings = settings.variables;
+    const bool software = settings.software;
     if (QOpenGLContext::globalShareContext())
         return;
     auto* context = new QOpenGLContext(QCoreApplication::instance());
