@@ -144,6 +144,7 @@ void ExpectOfflineWithoutNotice(Program& p) {
     QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
     QVERIFY(!p.box->isVisible()); // a notice is raised as the check ends, if at all
     QCOMPARE(p.menu->accountView->left(), 800);
+    QVERIFY(!p.hasOnlineAccount()); // no upload, until a typed name replaces the offline one
     QVERIFY(WaitActive(p.menu));
     Click(p.menu->newGameImage);
     QVERIFY(p.menu->entryField->isVisible());
@@ -334,23 +335,23 @@ private slots:
                                  ".innerText.indexOf('Play without an account') === 0"));
         RunScript(p.menu, "document.querySelector('a[href=\"/app/offline.php\"]').click()");
         ExpectOfflineWithoutNotice(p);
-        QVERIFY(!p.hasOnlineAccount());
     }
 
-    // A user page that yields no name (here every address of the site under
-    // a folder it does not serve answers a short "no such page"): no account,
-    // so New Game asks for a name instead of doing nothing.
+    // A user page that yields no name: no account, so New Game asks for a
+    // name instead of doing nothing. Here the addresses carry the site's own
+    // front page (the rest of each is a query it does not read), whose ninth
+    // line is too short to hold a name.
     void shortUserPageMeansOfflinePlay() {
         Harness h;
         TempDir siteDir;
         SiteProcess site({"--db", (siteDir.path() / "site.sqlite").string()});
         WriteWords(h);
-        const QString base = SiteUrl(site) + "/elsewhere";
+        const QString base = SiteUrl(site) + "/?from=";
         h.build = WithSite(base);
         Program& p = h.create();
         h.start();
-        QVERIFY(PageSays(p.menu, "location.pathname === '/elsewhere/app/login.php' && "
-                                 "document.readyState === 'complete'"));
+        QVERIFY(PageSays(p.menu, "location.pathname === '/' && document.readyState === 'complete' "
+                                 "&& document.querySelector('h1').textContent === 'ZUNT'"));
         QVERIFY(!p.accountCheckDone);
         // A link of the page leads to the user address.
         EngineView(p.menu)->load(QUrl(base + "/app/user.php"));
