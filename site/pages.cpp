@@ -34,10 +34,6 @@ std::string both(std::string_view english, std::string_view bulgarian) {
     return cp1251(english) + " <span class=\"bg\" lang=\"bg\">" + cp1251(bulgarian) + "</span>";
 }
 
-std::string csrfField(std::string_view csrf) {
-    return "<input type=\"hidden\" name=\"csrf\" value=\"" + htmlEscape(csrf) + "\">\n";
-}
-
 // The day of a time stamp, "2026-12-21" (UTC).
 std::string day(long long seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
@@ -62,6 +58,10 @@ std::string field(std::string_view id, std::string_view label, std::string_view 
 }
 
 } // namespace
+
+std::string csrfField(std::string_view csrf) {
+    return "<input type=\"hidden\" name=\"csrf\" value=\"" + htmlEscape(csrf) + "\">\n";
+}
 
 std::string indexPage() {
     std::string out = head("ZUNT", "index");

@@ -19,6 +19,9 @@ inline constexpr int kWelcomeLine = 9;
 // visitor on a kept page goes right after it.
 inline constexpr std::string_view kSheetStart = "<main class=\"sheet\">\n";
 
+// The hidden field that carries a form's CSRF token (Site's csrfToken()).
+std::string csrfField(std::string_view csrf);
+
 std::string indexPage();
 // The sign-in and create-account forms; `message` (already Windows-1251) is shown
 // above them, `name` is put back into both name fields.

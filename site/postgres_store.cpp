@@ -343,6 +343,9 @@ public:
             pool_.add(std::make_unique<Connection>(uri, timeouts));
         }
         listener_ = std::thread([this] { listen(); });
+        // Once the listener has tried to listen, the generation moves only
+        // with scores: a list read from here on is known current or old.
+        listenTried_.wait(false);
     }
     ~PostgresStore() override {
         stopping_ = true;
@@ -608,6 +611,8 @@ private:
                 const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
                 PQclear(r);
                 ++generation_; // what came while no one listened is not known
+                listenTried_ = true;
+                listenTried_.notify_all();
                 if (!ok) {
                     PQfinish(conn);
                     conn = nullptr;
@@ -639,6 +644,7 @@ private:
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<long long> purgedMinute_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> listenTried_{false};
     std::thread listener_;
 };
 

@@ -1,5 +1,6 @@
 // The running zunt-site program, driven over HTTP as the game and a player would.
 #include "raw_client.h"
+#include "servers.h"
 #include "site_process.h"
 
 #include <httplib.h>
@@ -22,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+using zunt::site::testing::PostgresServer;
+using zunt::site::testing::PostgresSession;
 using zunt::site::testing::RawConnection;
 using zunt::site::testing::residentBytes;
 using zunt::site::testing::runSite;
@@ -31,6 +34,19 @@ using zunt::site::testing::statusOf;
 using zunt::site::testing::TempDir;
 
 namespace {
+
+PostgresServer* postgres = nullptr;
+
+class PostgresEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { postgres = new PostgresServer(); }
+    void TearDown() override {
+        delete postgres;
+        postgres = nullptr;
+    }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
 
 constexpr const char* kBuildKey = "7e3c5a9d2f4b6018c0e9d7a3b5f21c64";
 constexpr const char* kHtml = "text/html; charset=windows-1251";
@@ -161,7 +177,10 @@ protected:
         return page ? formToken(page->body) : std::string();
     }
 
-    std::string db() const { return (dir_.path() / "site.sqlite").string(); }
+    // The store: an SQLite file here, unless a PostgreSQL database was given.
+    std::string db() const {
+        return location_.empty() ? (dir_.path() / "site.sqlite").string() : location_;
+    }
 
     std::string dump() const {
         const auto r = runSite({"--dump-scores", "--db", db()});
@@ -206,10 +225,24 @@ protected:
     }
 
     TempDir dir_;
+    std::string location_;
     std::string pre_; // "zunt_csrf=..."
     std::string csrf_;
     std::unique_ptr<SiteProcess> site_;
     std::unique_ptr<httplib::Client> client_;
+};
+
+// The same site on either store: what the store counts and keeps behaves
+// alike on an SQLite file and on a PostgreSQL database.
+class OnEitherStore : public SiteServer, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        if (GetParam() == "postgresql") {
+            location_ = postgres->createDatabase("server_" + std::to_string(++counter));
+        }
+        start({});
+    }
 };
 
 TEST_F(SiteServer, RegisterSignInAndTheUserPage) {
@@ -551,7 +584,7 @@ TEST_F(SiteServer, ImplausibleUploadsAndOtherMethodsStoreNothing) {
     EXPECT_EQ(post("/nothing-here", "")->status, 404);
 }
 
-TEST_F(SiteServer, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWait) {
+TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWait) {
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
     // A NUL byte is not the end of the password, and control bytes never sign in.
     for (const char* bad : {"secret1%00", "secret1%00x", "secret1%0A"}) {
@@ -608,7 +641,7 @@ TEST_F(SiteServer, SignInIsThrottledPerAddressAcrossNames) {
 // the site never issued, another browser's token, a foreign Origin, or the
 // token from before the sign-in are refused; behind TLS the cookies carry the
 // __Host- prefix and the Secure flag.
-TEST_F(SiteServer, FormsNeedATokenTheSiteIssuedToThisBrowser) {
+TEST_P(OnEitherStore, FormsNeedATokenTheSiteIssuedToThisBrowser) {
     std::string made;
     for (int i = 0; i < 16; ++i) {
         made += "ab";
@@ -948,7 +981,7 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
 // An upload is verified when it comes with the signed-in session of the
 // account of that name; only verified ones make the top list, which is made
 // anew as soon as one enters it. A name uploads at most five games a minute.
-TEST_F(SiteServer, UploadsAreVerifiedBySessionAndLimitedPerName) {
+TEST_P(OnEitherStore, UploadsAreVerifiedBySessionAndLimitedPerName) {
     // Not at the very end of a minute: the limit counts per minute of the clock.
     while (std::time(nullptr) % 60 > 50) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -1088,7 +1121,7 @@ TEST_F(SiteServer, TheFramingIsStrict) {
 
 // A text of no-break spaces is blank; the log names the client (the
 // forwarded one behind the proxy), logs what was refused, and never the key.
-TEST_F(SiteServer, TheBookRefusesBlankTextsAndTheLogNamesTheClient) {
+TEST_P(OnEitherStore, TheBookRefusesBlankTextsAndTheLogNamesTheClient) {
     for (const char* body : {"name=%A0%A0&text=hello", "name=Bo&text=%A0+%A0%0D%0A%A0"}) {
         const auto res = post("/book.php", body);
         ASSERT_TRUE(res) << body;
@@ -1120,7 +1153,7 @@ TEST_F(SiteServer, TheBookRefusesBlankTextsAndTheLogNamesTheClient) {
 // Sixty-four registrations at once from one address make four accounts; the
 // hashing lane takes what it can and refuses the rest with 503, while the
 // pages, which never wait behind it, answer at once.
-TEST_F(SiteServer, ARegistrationFloodMakesFewAccountsAndStallsNoPage) {
+TEST_P(OnEitherStore, ARegistrationFloodMakesFewAccountsAndStallsNoPage) {
     std::atomic<bool> done{false};
     std::atomic<int> pageFailures{0};
     std::thread reader([&] {
@@ -1145,7 +1178,7 @@ TEST_F(SiteServer, ARegistrationFloodMakesFewAccountsAndStallsNoPage) {
 }
 
 // A hundred wrong passwords at once for one name get exactly the free tries.
-TEST_F(SiteServer, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
+TEST_P(OnEitherStore, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
     const auto statuses = AtOnce(site_->port(), 100, [&](int i) {
         return rawPost("/app/login.php",
@@ -1157,7 +1190,7 @@ TEST_F(SiteServer, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
 
 // A stranger's guesses from one address never keep the player out at theirs;
 // guesses from many addresses still slow the name down.
-TEST_F(SiteServer, AStrangerCannotLockAPlayerOut) {
+TEST_P(OnEitherStore, AStrangerCannotLockAPlayerOut) {
     start({"--behind-proxy"});
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
     auto from = [&](const std::string& address, const std::string& password) {
@@ -1183,26 +1216,44 @@ TEST_F(SiteServer, AStrangerCannotLockAPlayerOut) {
     EXPECT_EQ(from("192.0.2.100", "guess"), 429);
 }
 
-// The SQLite file's write lock held by another program past the lock timeout:
-// the upload is answered 503 with Retry-After (not stored, not claimed), the
-// pages that need no database answer meanwhile, and afterwards all is well.
-TEST_F(SiteServer, AWriteLockHeldTooLongIsAPassingFault) {
+// The store held by another program past the lock timeout (the SQLite file's
+// write lock, a PostgreSQL table lock): the upload is answered 503 with
+// Retry-After (not stored, not claimed), the pages that need no database and
+// the kept top list answer meanwhile, and afterwards all is well.
+TEST_P(OnEitherStore, ALockHeldTooLongIsAPassingFault) {
     start({"--db-lock-timeout", "0.3"});
     const std::string key = std::string("key=") + kBuildKey;
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(get("/app/stats.php")->status, 200); // kept from now on
+    std::function<void()> release;
+    if (GetParam() == "sqlite") {
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        release = [holder] {
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        };
+    } else {
+        auto holder = std::make_shared<PostgresSession>(db());
+        holder->execute("BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE");
+        release = [holder] { holder->execute("COMMIT"); };
+    }
     const auto res = get(upload(key + "&user=Late&score=5&words=1"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503);
     EXPECT_FALSE(res->get_header_value("Retry-After").empty());
-    for (const char* path : {"/", "/app/login.php", "/designer.php", "/site.css"}) {
-        EXPECT_EQ(get(path)->status, 200) << path;
+    for (const char* path :
+         {"/", "/app/login.php", "/designer.php", "/site.css", "/app/stats.php"}) {
+        const auto page = get(path);
+        ASSERT_TRUE(page) << path;
+        EXPECT_EQ(page->status, 200) << path;
     }
-    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
+    release();
     EXPECT_EQ(get(upload(key + "&user=OnTime&score=5&words=1"))->status, 200);
     EXPECT_EQ(dump(), "5\t1\tOnTime\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, OnEitherStore, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
 } // namespace
