@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QOpenGLContext>
+#include <QStorageInfo>
 #include <QThread>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -31,8 +32,16 @@ struct Store {
 std::list<Store> g_stores;
 QString g_wantedFolder;
 
-// The folder exists, is the player's own and takes a file.
+// Room a store may take: it grows to hundreds of kilobytes and more, and on
+// a disk that is nearly full it would take the room the settings and the
+// high scores need.
+constexpr qint64 StoreRoom = 64LL << 20;
+
+// The disk has room, the folder exists, is the player's own and takes a file.
 bool Writable(const QString& folder) {
+    const QStorageInfo disk(QFileInfo(folder).absolutePath());
+    if (!disk.isValid() || disk.bytesAvailable() < StoreRoom)
+        return false;
     if (!QDir().mkpath(folder))
         return false;
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
