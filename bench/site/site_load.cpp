@@ -8,14 +8,19 @@
 //   guesses    200 wrong passwords for one name, then the right one
 //   kill       kill -9 during 20 upload streams, SQLite and PostgreSQL
 //   stats      /app/stats.php with 10^6 stored scores (SQLite and PostgreSQL)
-//   register   GET / while 64 clients register from one address, beside GET / alone
-//   lock       GET / and the sign-in page while the scores table is locked 10 s
+//   register   GET / while 64 clients register from one address, beside GET / alone,
+//              turn about, on both stores
+//   lock       GET / and the sign-in page while the store is locked 10 s (the
+//              SQLite file's write lock; PostgreSQL's scores table)
 //   reference  uploads on both stores, this build beside ZUNT_SITE_REFERENCE (an
 //              earlier build of zunt-site), turn about
 //   tls        the deploy configuration running: every TLS 1.2 suite and TLS 1.3
 //              suite of OpenSSL tried in turn, as testssl does; the accepted ones
 //   toplist    /app/stats.php (10^5 scores) beside nginx serving the same bytes
 //              as a static file, with wrk: one kept-alive client and 64
+//   observatory  the deploy configuration running, scored by the public HTTP
+//              Observatory's scanner: node with the package
+//              @mdn/mdn-http-observatory in ZUNT_OBSERVATORY
 // Usage: bench_site_load [FIGURE...]   (no argument: all of them)
 #include "raw_client.h"
 #include "servers.h"
@@ -471,59 +476,86 @@ std::pair<std::string, std::string> browser(int port) {
             at == std::string::npos ? "" : page->body.substr(at + field.size(), 64)};
 }
 
-// 64 clients register from one address for 10 s, each request on a connection
-// of its own; GET / is timed beside them, and alone before.
+// 64 clients register from one address, each request on a connection of its
+// own; GET / is timed beside them and alone, turn about, 5 s a turn, two turns
+// each, on both stores.
 void registerFlood() {
-    TempDir dir;
-    SiteProcess site({"--quiet", "--db", (dir.path() / "s.sqlite").string()});
-    const auto alone = pageTimes(site.port(), "/", 10);
-    const auto [cookie, token] = browser(site.port());
-    std::atomic<bool> stop{false};
-    std::atomic<int> made{0};
-    std::atomic<int> refused{0};
-    std::atomic<int> busy{0};
-    std::vector<std::thread> flood;
-    for (int t = 0; t < 64; ++t) {
-        flood.emplace_back([&, t] {
-            for (int i = 0; !stop; ++i) {
-                const std::string body = "action=register&name=f" + std::to_string(t) + "x" +
-                                         std::to_string(i) + "&password=secret1&csrf=" + token;
-                RawConnection c(site.port());
-                c.send("POST /app/login.php HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
-                       "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                const int status = statusOf(c.receive(std::chrono::seconds(30)));
-                (status == 303 ? made : status == 429 ? refused : busy)++;
+    auto run = [](const char* store, const std::string& db) {
+        SiteProcess site({"--quiet", "--db", db});
+        const auto [cookie, token] = browser(site.port());
+        std::atomic<int> made{0};
+        std::atomic<int> refused{0};
+        std::atomic<int> busy{0};
+        std::atomic<int> names{0};
+        auto beside = [&] {
+            std::atomic<bool> stop{false};
+            std::vector<std::thread> flood;
+            for (int t = 0; t < 64; ++t) {
+                flood.emplace_back([&] {
+                    while (!stop) {
+                        const std::string body = "action=register&name=f" +
+                                                 std::to_string(++names) +
+                                                 "&password=secret1&csrf=" + token;
+                        RawConnection c(site.port());
+                        c.send("POST /app/login.php HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
+                               "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                               "Content-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                               body);
+                        const int status = statusOf(c.receive(std::chrono::seconds(30)));
+                        (status == 303 ? made : status == 429 ? refused : busy)++;
+                    }
+                });
             }
-        });
+            auto times = pageTimes(site.port(), "/", 5);
+            stop = true;
+            for (auto& t : flood) {
+                t.join();
+            }
+            return times;
+        };
+        std::vector<std::vector<double>> alone;
+        std::vector<std::vector<double>> during;
+        for (int turn = 0; turn < 2; ++turn) {
+            alone.push_back(pageTimes(site.port(), "/", 5));
+            during.push_back(beside());
+        }
+        std::printf("register (%s): GET / on one kept-alive connection, 5 s a turn, turn about\n",
+                    store);
+        double bestAlone = 1e9;
+        double bestDuring = 1e9;
+        for (int turn = 0; turn < 2; ++turn) {
+            printTimes("alone", alone[turn]);
+            printTimes("beside 64 clients registering from one address", during[turn]);
+            bestAlone = std::min(bestAlone, percentile(alone[turn], 0.99));
+            bestDuring = std::min(bestDuring, percentile(during[turn], 0.99));
+        }
+        std::printf("  best p99 %.2f ms beside the flood against %.2f ms alone: %.2fx; the flood: "
+                    "%d accounts made, %d answered 429, %d others (503 while the hashing lane "
+                    "was full)\n",
+                    bestDuring, bestAlone, bestDuring / bestAlone, made.load(), refused.load(),
+                    busy.load());
+    };
+    {
+        TempDir dir;
+        run("SQLite", (dir.path() / "s.sqlite").string());
     }
-    const auto during = pageTimes(site.port(), "/", 10);
-    stop = true;
-    for (auto& t : flood) {
-        t.join();
-    }
-    std::printf("register: GET / on one kept-alive connection, 10 s each, SQLite\n");
-    printTimes("alone", alone);
-    printTimes("beside 64 clients registering from one address", during);
-    std::printf("  p99 ratio %.2f; the flood: %d accounts made, %d answered 429, %d others "
-                "(503 while the hashing lane was full)\n",
-                percentile(during, 0.99) / percentile(alone, 0.99), made.load(), refused.load(),
-                busy.load());
+    PostgresServer pg;
+    run("PostgreSQL", pg.createDatabase("register"));
 }
 
 // The scores table locked (ACCESS EXCLUSIVE) by another client for 10 s: GET /
 // and the sign-in page on one instance, and what uploads get meanwhile.
 void tableLock() {
-    PostgresServer pg;
-    const std::string uri = pg.createDatabase("locked");
-    SiteProcess site({"--quiet", "--db", uri});
-    std::atomic<bool> stop{false};
-    std::vector<int> uploadStatuses;
-    std::vector<double> index;
-    std::vector<double> login;
-    {
-        PostgresSession holder(uri);
-        holder.execute("BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE");
+    // `lock` holds the store's lock and gives back what lets it go.
+    auto run = [](const char* store, const std::string& db,
+                  const std::function<std::function<void()>()>& lock) {
+        SiteProcess site({"--quiet", "--db", db});
+        std::atomic<bool> stop{false};
+        std::vector<int> uploadStatuses;
+        std::vector<double> index;
+        std::vector<double> login;
+        const auto release = lock();
         const auto t0 = Clock::now();
         std::thread uploader([&] {
             httplib::Client c("127.0.0.1", site.port());
@@ -538,17 +570,38 @@ void tableLock() {
         loginReader.join();
         stop = true;
         uploader.join();
-        holder.execute("COMMIT");
-        std::printf("lock: scores locked for %.1f s on PostgreSQL (default timeouts: statement "
-                    "3 s, lock 2 s)\n",
-                    ms(Clock::now() - t0) / 1000);
+        release();
+        std::printf("lock (%s): held for %.1f s (default timeouts: statement 3 s, lock 2 s)\n",
+                    store, ms(Clock::now() - t0) / 1000);
+        printTimes("GET / during the lock", index);
+        printTimes("GET /app/login.php during the lock", login);
+        std::printf(
+            "  uploads meanwhile: %zu answered, %ld with 503 + Retry-After, %ld with 200\n",
+            uploadStatuses.size(),
+            static_cast<long>(std::count(uploadStatuses.begin(), uploadStatuses.end(), 503)),
+            static_cast<long>(std::count(uploadStatuses.begin(), uploadStatuses.end(), 200)));
+    };
+    {
+        TempDir dir;
+        const std::string db = (dir.path() / "s.sqlite").string();
+        run("SQLite, the file's write lock", db, [&db]() -> std::function<void()> {
+            sqlite3* holder = nullptr;
+            sqlite3_open(db.c_str(), &holder);
+            sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+            return [holder] {
+                sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close(holder);
+            };
+        });
     }
-    printTimes("GET / during the lock", index);
-    printTimes("GET /app/login.php during the lock", login);
-    std::printf("  uploads meanwhile: %zu answered, %ld with 503 + Retry-After, %ld with 200\n",
-                uploadStatuses.size(),
-                static_cast<long>(std::count(uploadStatuses.begin(), uploadStatuses.end(), 503)),
-                static_cast<long>(std::count(uploadStatuses.begin(), uploadStatuses.end(), 200)));
+    PostgresServer pg;
+    const std::string uri = pg.createDatabase("locked");
+    run("PostgreSQL, LOCK TABLE scores IN ACCESS EXCLUSIVE MODE", uri,
+        [&uri]() -> std::function<void()> {
+            auto holder = std::make_shared<PostgresSession>(uri);
+            holder->execute("BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE");
+            return [holder] { holder->execute("COMMIT"); };
+        });
 }
 
 // Uploads on both stores, this build and an earlier one, turn about.
@@ -600,8 +653,10 @@ void reference() {
         };
         const auto now = best("this build");
         const auto before = best("earlier build");
-        std::printf("%s: %.0f uploads/s (p99 %.2f ms) against %.0f (p99 %.2f ms): %.2fx\n", store,
-                    now.perSecond, now.p99, before.perSecond, before.p99,
+        std::string shown(store);
+        shown.resize(shown.size() - 2); // without the ", "
+        std::printf("%s: %.0f uploads/s (p99 %.2f ms) against %.0f (p99 %.2f ms): %.2fx\n",
+                    shown.c_str(), now.perSecond, now.p99, before.perSecond, before.p99,
                     now.perSecond / before.perSecond);
     }
 }
@@ -801,6 +856,27 @@ void tlsSuites() {
     std::printf("  TLS 1.2 session ticket sent: %s\n", ticket ? "yes" : "no");
 }
 
+// The deploy configuration on the real ports, scanned as the public HTTP
+// Observatory scans a site (its own scanner and grader, run by node).
+void observatory() {
+    const char* package = std::getenv("ZUNT_OBSERVATORY");
+    if (!package || access((std::string(package) + "/src/scanner/index.js").c_str(), R_OK) != 0) {
+        std::printf("observatory: set ZUNT_OBSERVATORY to the folder of the npm package "
+                    "@mdn/mdn-http-observatory (npm install --ignore-scripts)\n");
+        return;
+    }
+    SiteProcess site({"--quiet", "--behind-proxy"});
+    NginxServer nginx({site.port()}, true);
+    const std::string command = "NODE_EXTRA_CA_CERTS=" + nginx.caFile() + " node " +
+                                std::string(ZUNT_SOURCE_DIR) + "/bench/site/observatory.mjs " +
+                                package + " zunt.example " + std::to_string(nginx.port()) + " " +
+                                std::to_string(nginx.httpPort()) + " 2>&1";
+    std::printf("observatory: https://zunt.example/ through the deploy nginx\n");
+    for (const auto& line : linesOf(command)) {
+        std::printf("  %s\n", line.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -809,7 +885,7 @@ int main(int argc, char** argv) {
         {"trickle", trickle},        {"flood", flood},           {"headers", headers},
         {"guesses", guesses},        {"kill", killBoth},         {"stats", stats},
         {"register", registerFlood}, {"lock", tableLock},        {"reference", reference},
-        {"toplist", topListRate},    {"tls", tlsSuites},
+        {"toplist", topListRate},    {"tls", tlsSuites},         {"observatory", observatory},
     };
     std::set<std::string> wanted(argv + 1, argv + argc);
     for (const auto& [name, run] : figures) {
