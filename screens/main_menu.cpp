@@ -160,6 +160,7 @@ MainMenu::MainMenu(Program& program)
     accountTimer = new QTimer(this);
     accountTimer->setObjectName("accountTimer");
     accountTimer->setSingleShot(true);
+    accountTimer->setTimerType(Qt::PreciseTimer); // a coarse one may end a second early
     accountTimer->setInterval(AccountPageLimitMs);
     connect(accountTimer, &QTimer::timeout, this, &MainMenu::onAccountCheckTimedOut);
 

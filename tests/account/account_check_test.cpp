@@ -297,6 +297,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(s.toggleImage->isVisible(), PageTimeout);
             Click(s.toggleImage);
             QCOMPARE(s.topListView->left(), 0);
+            // The line and the list stay inside what the screen shows.
+            QVERIFY(PageSays(&s, "window.innerWidth === 466 && "
+                                 "document.documentElement.scrollWidth <= window.innerWidth"));
             QVERIFY(PageSays(&s, "document.querySelector('form.playing b').textContent === "
                                  "'Ann Lee' && document.querySelector('form.playing').innerText"
                                  ".indexOf('Playing as Ann Lee') >= 0"));
