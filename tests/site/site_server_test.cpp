@@ -597,7 +597,9 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
     EXPECT_NE(post("/app/login.php", "action=register&name=Petar&password=secret%0012")
                   ->body.find("control characters"),
               std::string::npos);
-    // Three failures so far; 200 guesses in a row are mostly not even tried.
+    // Three failures so far; 200 guesses in a row are mostly not even tried:
+    // three more, and one more for each wait (1 s, 2 s, 4 s, ...) that ran out
+    // while they were sent.
     int wrong = 0;
     int throttled = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -616,13 +618,22 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
             ++wrong;
         }
     }
-    EXPECT_LE(wrong, 3);
-    EXPECT_GE(throttled, 197);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    int lapsed = 0;
+    for (auto wait = std::chrono::seconds(1), end = wait; end <= took; wait *= 2, end += wait) {
+        ++lapsed;
+    }
+    EXPECT_LE(wrong, 3 + lapsed);
+    EXPECT_EQ(wrong + throttled, 200);
     // During the wait even the right password is turned away ...
-    EXPECT_EQ(post("/app/login.php", "action=signin&name=Maria&password=secret1")->status, 429);
+    const auto refused = post("/app/login.php", "action=signin&name=Maria&password=secret1");
+    ASSERT_EQ(refused->status, 429);
+    const int wait = std::atoi(refused->get_header_value("Retry-After").c_str());
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, 1 << (lapsed + 1));
     // ... and after it, it signs in at once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::this_thread::sleep_for(std::chrono::seconds(wait) + std::chrono::milliseconds(100));
     EXPECT_EQ(post("/app/login.php", "action=signin&name=Maria&password=secret1")->status, 303);
 }
 
