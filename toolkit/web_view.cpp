@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QNetworkProxy>
+#include <QPainter>
+#include <QPixmap>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -56,7 +58,20 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
+    // What the carrier shows where its page does not (yet): null for nothing.
+    void setUnderlay(QPixmap picture) {
+        if (picture.isNull() && underlay_.isNull())
+            return;
+        underlay_ = std::move(picture);
+        update();
+    }
+
 protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!underlay_.isNull())
+            QPainter(this).drawPixmap(0, 0, underlay_);
+    }
+
     bool event(QEvent* e) override {
         const bool handled = QWidget::event(e);
         if (e->type() == QEvent::WindowActivate)
@@ -65,6 +80,9 @@ protected:
             BorderlessForm::NoteActivation(this, false);
         return handled;
     }
+
+private:
+    QPixmap underlay_;
 };
 
 // How long a site may take to answer before the engine is left to try it.
@@ -278,9 +296,8 @@ void WebView::follow() {
     const QRect place(area_->mapTo(screen, QPoint(0, 0)), area_->size());
     const QRect seen = place & screen->rect();
     // Shown only once the screen is on the desktop: a carrier mapped before
-    // its screen would lie below it, out of the player's reach. And only once
-    // the page's first load has ended, so that no empty page shows.
-    const bool shown = pageLoaded_ && screen->isVisible() && !screen->isMinimized() && window &&
+    // its screen would lie below it, out of the player's reach.
+    const bool shown = screen->isVisible() && !screen->isMinimized() && window &&
                        window->isExposed() && area_->isVisibleTo(screen) && !seen.isEmpty();
     if (!shown) {
         if (carrier_->isVisible())
@@ -288,7 +305,20 @@ void WebView::follow() {
         return;
     }
     carrier_->setGeometry(QRect(screen->mapToGlobal(seen.topLeft()), seen.size()));
-    backend_->widget()->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
+    QWidget* page = backend_->widget();
+    page->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
+    if (pageLoaded_) {
+        static_cast<Carrier*>(carrier_.data())->setUnderlay({});
+        if (page->isHidden())
+            page->show();
+    } else {
+        // Until the page's first load has ended the carrier shows what its
+        // screen shows there, so that no empty page flashes over the screen;
+        // it is on the desktop all the same, stacked with its screen.
+        if (!page->isHidden())
+            page->hide();
+        static_cast<Carrier*>(carrier_.data())->setUnderlay(screen->grab(seen));
+    }
     if (!carrier_->isVisible())
         carrier_->show();
 }

@@ -655,22 +655,25 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    // White frames while the game starts.
-    std::printf("\nframes of the main window's area every few ms, launch to 1 s after the first "
+    // White frames while the game starts, beside a blank page in the same
+    // place (that the count sees a white patch when there is one).
+    std::printf("\nframes of the main window's area every few ms, launch to 3 s after the first "
                 "stable frame, 5 starts each\n");
-    for (const Program* p : {&offlineGame, &online}) {
+    const Program blank{"blank page", {{bareEngine, "about:blank"}, "", {}}};
+    stable[0][blank.name] = 2000; // the engine shows its first page within it
+    for (const Program* p : {&offlineGame, &online, &blank}) {
         Frames all;
         for (int i = 0; i < 5; ++i) {
             WriteOptions(dir);
             const auto t = Clock::now();
             const pid_t r = Start(p->launch);
-            const Frames f = WhiteFrames(display, t, stable[0][p->name] + 1000);
+            const Frames f = WhiteFrames(display, t, stable[0][p->name] + 3000);
             Stop(r);
             all.taken += f.taken;
             all.white += f.white;
         }
-        std::printf("  %-14s %5d frames, %d with a white patch\n", p->name.c_str(), all.taken,
-                    all.white);
+        std::printf("  %-14s %5d frames, %d with a white patch%s\n", p->name.c_str(), all.taken,
+                    all.white, p == &blank ? "   (the count's own check)" : "");
     }
     std::fflush(stdout);
 
