@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibrary>
 #include <QNetworkProxy>
-#include <QPainter>
 #include <QPixmap>
 #include <QTcpSocket>
 #include <QTimer>
@@ -58,20 +58,23 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
-    // What the carrier shows where its page does not (yet): null for nothing.
-    void setUnderlay(QPixmap picture) {
-        if (picture.isNull() && underlay_.isNull())
+    // A picture laid over the page (which goes on loading and painting
+    // beneath it, as a page on screen), or none for a null one.
+    void setCover(const QPixmap& picture) {
+        if (picture.isNull()) {
+            if (cover_)
+                cover_->hide();
             return;
-        underlay_ = std::move(picture);
-        update();
+        }
+        if (!cover_)
+            cover_ = new QLabel(this);
+        cover_->setPixmap(picture);
+        cover_->setGeometry(rect());
+        cover_->raise();
+        cover_->show();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!underlay_.isNull())
-            QPainter(this).drawPixmap(0, 0, underlay_);
-    }
-
     bool event(QEvent* e) override {
         const bool handled = QWidget::event(e);
         if (e->type() == QEvent::WindowActivate)
@@ -82,7 +85,7 @@ protected:
     }
 
 private:
-    QPixmap underlay_;
+    QLabel* cover_ = nullptr;
 };
 
 // How long a site may take to answer before the engine is left to try it.
@@ -307,18 +310,10 @@ void WebView::follow() {
     carrier_->setGeometry(QRect(screen->mapToGlobal(seen.topLeft()), seen.size()));
     QWidget* page = backend_->widget();
     page->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
-    if (pageLoaded_) {
-        static_cast<Carrier*>(carrier_.data())->setUnderlay({});
-        if (page->isHidden())
-            page->show();
-    } else {
-        // Until the page's first load has ended the carrier shows what its
-        // screen shows there, so that no empty page flashes over the screen;
-        // it is on the desktop all the same, stacked with its screen.
-        if (!page->isHidden())
-            page->hide();
-        static_cast<Carrier*>(carrier_.data())->setUnderlay(screen->grab(seen));
-    }
+    // Until the page's first load has ended the carrier shows what its
+    // screen shows there, so that no empty page flashes over the screen; it
+    // is on the desktop all the same, stacked with its screen.
+    static_cast<Carrier*>(carrier_.data())->setCover(pageLoaded_ ? QPixmap() : screen->grab(seen));
     if (!carrier_->isVisible())
         carrier_->show();
 }
