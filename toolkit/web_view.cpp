@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibrary>
 #include <QNetworkProxy>
+#include <QPixmap>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -65,6 +67,22 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
+    // A picture laid over the page (which goes on loading and painting
+    // beneath it, as a page on screen), or none for a null one.
+    void setCover(const QPixmap& picture) {
+        if (picture.isNull()) {
+            if (cover_)
+                cover_->hide();
+            return;
+        }
+        if (!cover_)
+            cover_ = new QLabel(this);
+        cover_->setPixmap(picture);
+        cover_->setGeometry(rect());
+        cover_->raise();
+        cover_->show();
+    }
+
 protected:
     bool event(QEvent* e) override {
         const bool handled = QWidget::event(e);
@@ -74,6 +92,9 @@ protected:
             BorderlessForm::NoteActivation(this, false);
         return handled;
     }
+
+private:
+    QLabel* cover_ = nullptr;
 };
 
 // How long a site may take to answer before the engine is left to try it.
@@ -307,9 +328,8 @@ void WebView::follow() {
     const QRect place(area_->mapTo(screen, QPoint(0, 0)), area_->size());
     const QRect seen = place & screen->rect();
     // Shown only once the screen is on the desktop: a carrier mapped before
-    // its screen would lie below it, out of the player's reach. And only once
-    // the page's first load has ended, so that no empty page shows.
-    const bool shown = pageLoaded_ && screen->isVisible() && !screen->isMinimized() && window &&
+    // its screen would lie below it, out of the player's reach.
+    const bool shown = screen->isVisible() && !screen->isMinimized() && window &&
                        window->isExposed() && area_->isVisibleTo(screen) && !seen.isEmpty();
     if (!shown) {
         if (carrier_->isVisible())
@@ -317,7 +337,12 @@ void WebView::follow() {
         return;
     }
     carrier_->setGeometry(QRect(screen->mapToGlobal(seen.topLeft()), seen.size()));
-    backend_->widget()->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
+    QWidget* page = backend_->widget();
+    page->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
+    // Until the page's first load has ended the carrier shows what its
+    // screen shows there, so that no empty page flashes over the screen; it
+    // is on the desktop all the same, stacked with its screen.
+    static_cast<Carrier*>(carrier_.data())->setCover(pageLoaded_ ? QPixmap() : screen->grab(seen));
     if (!carrier_->isVisible())
         carrier_->show();
 }

@@ -19,9 +19,11 @@
 // window of its own keeps every screen as it first showed. The carrier moves
 // with its screen, is hidden with it and whenever the area lies wholly
 // outside it, and its activation counts as its screen's (see BorderlessForm).
-// The carrier shows a new page only once its first load has ended, on the
-// screens' parchment until the page paints, so no blank page ever flashes over
-// a screen. A page that nobody sees is frozen and then let go once its loads
+// The carrier shows a new page only once its first load has ended; until then
+// a picture of what its screen shows there lies over the page, which loads
+// and paints beneath it (on the screens' parchment), so no blank page ever
+// flashes over a screen, while the carrier is stacked with its screen as it
+// shows, below any window opened over the screen later. A page that nobody sees is frozen and then let go once its loads
 // have ended.
 #include <QByteArray>
 #include <QObject>
