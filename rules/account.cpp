@@ -43,12 +43,21 @@ Bytes ReadAccountName(const PageLines& lines) {
     return name;
 }
 
+Bytes PlayerNameFromUserPage(const Bytes& page) {
+    Bytes name = ReadAccountName(SplitPage(page));
+    return name.empty() ? Bytes(OfflineUserName) : name;
+}
+
 std::string LoginUrl(const std::string& siteBaseUrl) {
     return siteBaseUrl + "/app/login.php";
 }
 
 std::string UserUrl(const std::string& siteBaseUrl) {
     return siteBaseUrl + "/app/user.php";
+}
+
+std::string OfflineUrl(const std::string& siteBaseUrl) {
+    return siteBaseUrl + "/app/offline.php";
 }
 
 } // namespace zunt

@@ -19,8 +19,15 @@ PageLines SplitPage(const Bytes& page);
 // nine lines or the line ends before position 37.
 Bytes ReadAccountName(const PageLines& lines);
 
-// base + "/app/login.php", base + "/app/user.php".
+// The player's name read from the user page: the account name, or
+// OfflineUserName when the page gives none, so that New Game asks for a name.
+Bytes PlayerNameFromUserPage(const Bytes& page);
+
+// base + "/app/login.php", base + "/app/user.php", and base +
+// "/app/offline.php", where the sign-in page leads a player who plays
+// without an account.
 std::string LoginUrl(const std::string& siteBaseUrl);
 std::string UserUrl(const std::string& siteBaseUrl);
+std::string OfflineUrl(const std::string& siteBaseUrl);
 
 } // namespace zunt

@@ -23,9 +23,12 @@ namespace {
 
 const char* const Faces = "ScoreButtons";
 
-// The web view's place: out of sight to the right, or over the table.
+// The web view's place: out of sight to the right, or over the table. It is
+// as wide as the screen, so the page (its scroll bar too) is laid out in
+// what the player sees.
 constexpr int ViewHidden = 500;
 constexpr int ViewShown = 0;
+constexpr int ViewWidth = 466;
 
 constexpr int RowPixelSize = 13;
 
@@ -193,10 +196,11 @@ HighScoreScreen::HighScoreScreen(Program& program)
             BuildTable();
     });
 
-    topListView = new ui::WebView(this, "topListView", QRect(ViewHidden, 26, 486, 440));
+    topListView = new ui::WebView(this, "topListView", QRect(ViewHidden, 26, ViewWidth, 440));
     connect(topListView, &ui::WebView::navigateError, this, &HighScoreScreen::onTopListFailed);
     connect(topListView, &ui::WebView::documentComplete, this, &HighScoreScreen::onTopListLoaded);
-    topListView->navigate(topListUrl());
+    // The top list is loaded by each activation; a page loaded before the
+    // screen first opens would show nothing and only weigh on the start.
 
     connect(this, &BorderlessForm::activated, this, &HighScoreScreen::onActivated);
 }

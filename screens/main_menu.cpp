@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <QTimer>
 #include <iterator>
 
 namespace zunt {
@@ -28,6 +29,9 @@ namespace zunt {
 namespace {
 
 constexpr int TitleStripHeight = 26;
+// A site that takes the connection and never answers ends the check as one
+// that cannot be reached; once a page is there the player has all the time.
+constexpr int AccountPageLimitMs = 20000;
 
 struct NoticeText {
     BoxText text;
@@ -154,6 +158,12 @@ MainMenu::MainMenu(Program& program)
     accountView = new ui::WebView(this, "accountView", QRect(800, 26, 710, 512));
     connect(accountView, &ui::WebView::downloadComplete, this, &MainMenu::onAccountPageLoaded);
     connect(accountView, &ui::WebView::navigateError, this, &MainMenu::onAccountCheckFailed);
+    accountTimer = new QTimer(this);
+    accountTimer->setObjectName("accountTimer");
+    accountTimer->setSingleShot(true);
+    accountTimer->setTimerType(Qt::PreciseTimer); // a coarse one may end a second early
+    accountTimer->setInterval(AccountPageLimitMs);
+    connect(accountTimer, &QTimer::timeout, this, &MainMenu::onAccountCheckTimedOut);
 
     trayIcon = new ui::TrayIcon(this);
     connect(trayIcon, &ui::TrayIcon::restoreRequested, this, &MainMenu::onRestoreRequested);
@@ -358,16 +368,22 @@ void MainMenu::StartAccountCheck() {
     accountView->area()->raise();
     accountView->navigate(
         QString::fromStdString(LoginUrl(program_.build().siteBaseUrl.toStdString())));
+    accountTimer->start();
 }
 
 void MainMenu::onAccountPageLoaded() {
+    accountTimer->stop();
     if (program_.accountCheckDone) {
         accountView->setLeft(800);
         return;
     }
-    const QString userUrl =
-        QString::fromStdString(UserUrl(program_.build().siteBaseUrl.toStdString()));
-    if (accountView->currentUrl() != userUrl || readingPage_)
+    const std::string base = program_.build().siteBaseUrl.toStdString();
+    const QString url = accountView->currentUrl();
+    if (url == QString::fromStdString(OfflineUrl(base))) {
+        EndAccountCheckOffline();
+        return;
+    }
+    if (url != QString::fromStdString(UserUrl(base)) || readingPage_)
         return;
     accountView->stop();
     readingPage_ = true;
@@ -375,17 +391,35 @@ void MainMenu::onAccountPageLoaded() {
         readingPage_ = false;
         if (program_.accountCheckDone)
             return; // a navigation error came first
+        // A page without a name is no account: New Game asks for a name
+        // instead of doing nothing for the rest of the run.
         program_.session.PlayerName =
-            ReadAccountName(SplitPage(Bytes(bytes.constData(), static_cast<size_t>(bytes.size()))));
+            PlayerNameFromUserPage(Bytes(bytes.constData(), static_cast<size_t>(bytes.size())));
         program_.accountCheckDone = true;
         accountView->setLeft(800);
     });
 }
 
+void MainMenu::EndAccountCheckOffline() {
+    program_.accountCheckDone = true;
+    program_.session.PlayerName = OfflineUserName;
+    accountView->setLeft(800);
+}
+
 void MainMenu::onAccountCheckFailed() {
+    accountTimer->stop();
     program_.accountCheckDone = true;
     program_.session.PlayerName = OfflineUserName;
     RaiseNotice(MainNotice::SiteUnreachable);
+}
+
+void MainMenu::onAccountCheckTimedOut() {
+    if (program_.accountCheckDone || program_.ending())
+        return;
+    // No load ends after this one is stopped: the view leaves the window now.
+    accountView->stop();
+    accountView->setLeft(800);
+    onAccountCheckFailed();
 }
 
 void MainMenu::onNewGameClicked() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QLineEdit;
+class QTimer;
 
 namespace zunt {
 
@@ -58,6 +59,7 @@ public:
     void onRestoreRequested();
     void onAccountPageLoaded();
     void onAccountCheckFailed();
+    void onAccountCheckTimedOut();
 
     // Controls
     ui::PictureImage* background = nullptr;
@@ -74,6 +76,8 @@ public:
     ui::PictureImage* enterImage = nullptr;
     QLineEdit* entryField = nullptr;
     ui::WebView* accountView = nullptr;
+    // The sign-in page's time to load after each navigation of the check.
+    QTimer* accountTimer = nullptr;
     ui::TrayIcon* trayIcon = nullptr;
 
 protected:
@@ -89,6 +93,8 @@ private:
     void ApplySettings();
     void LoadPictures(Language language);
     void StartAccountCheck();
+    // The site was reached and the player has no account here: no notice.
+    void EndAccountCheckOffline();
     void RaiseText(const Bytes& text, const char* code);
     void HandOver();
     ui::PictureImage* menuButton(int k) const;

@@ -113,13 +113,13 @@ PlayScreen::PlayScreen(Program& program)
     connect(trayIcon, &ui::TrayIcon::restoreRequested, this, &PlayScreen::onRestoreRequested);
     connect(trayIcon, &ui::TrayIcon::exitRequested, this, &PlayScreen::onExitClicked);
 
-    // The clock ticks from the screen's creation; ticks count only in a
-    // running single-player round.
+    // The clock ticks once a second; a tick counts only in a running
+    // single-player round, so the clock sleeps while none runs (an idle
+    // program is woken by nothing) and a round's set-up wakes it.
     clockTimer = new QTimer(this);
     clockTimer->setObjectName("clockTimer");
     clockTimer->setInterval(1000);
     connect(clockTimer, &QTimer::timeout, this, &PlayScreen::onClockTick);
-    clockTimer->start();
 
     program_.round.ElapsedSeconds = 0;
     clockLabel->hide();
@@ -198,6 +198,8 @@ void PlayScreen::SetUpRound() {
     }
     if (program_.entryMode == EntryMode::SecretWord)
         clockLabel->hide();
+    else if (!clockTimer->isActive())
+        clockTimer->start(); // the clock of a round left earlier goes on
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
 
     menus_->ClearItemPictures();
@@ -226,8 +228,10 @@ void PlayScreen::SetUpRound() {
 
 void PlayScreen::onClockTick() {
     RoundState& r = program_.round;
-    if (program_.entryMode != EntryMode::PlayerName)
+    if (program_.entryMode != EntryMode::PlayerName) {
+        clockTimer->stop(); // no single-player round runs: the clock sleeps
         return;
+    }
     if (r.ElapsedSeconds == 0) {
         r.ElapsedSeconds = 1;
         return;

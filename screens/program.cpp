@@ -11,6 +11,7 @@
 #include "screens/play_screen.h"
 #include "toolkit/error_display.h"
 #include "toolkit/picture_image.h"
+#include "toolkit/web_view.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -48,6 +49,9 @@ UtcTime SystemUtcNow() {
 Program::Program(std::filesystem::path workDir, Clock clock, BuildSettings build)
     : workDir_(std::move(workDir)), clock_(std::move(clock)), build_(std::move(build)) {
     quit = [](int code) { QCoreApplication::exit(code); };
+    // One play folder is one player: a player who signed in is known again
+    // at the next start.
+    ui::WebView::KeepStoreIn(QString::fromStdString((workDir_ / WebStoreFolder).string()));
 }
 
 Program::~Program() {
@@ -59,6 +63,7 @@ Program::~Program() {
     delete options;
     delete play;
     delete menu;
+    ui::WebView::CloseStore();
     ReleaseInstanceLock();
 }
 
@@ -142,6 +147,8 @@ void Program::OrderlyExit() {
             code = 1;
         }
     }
+    // Written out before another copy may take the play folder.
+    ui::WebView::CloseStore();
     ReleaseInstanceLock();
     quit(code);
 }

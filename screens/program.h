@@ -31,6 +31,10 @@ struct BuildSettings {
     static BuildSettings Defaults();
 };
 
+// The folder of the play folder where the game's web pages keep their
+// cookies and site storage.
+inline constexpr const char* WebStoreFolder = "WebStore";
+
 class Program : public QObject {
     Q_OBJECT
 public:

@@ -109,6 +109,8 @@ std::string loginPage(std::string_view message, std::string_view name, std::stri
            "</p>\n";
     out += "<button type=\"submit\">" + both("Create", "Създай") + "</button>\n</form>\n";
     out += "</div>\n";
+    out += "<p class=\"skip\"><a href=\"/app/offline.php\">" +
+           both("Play without an account", "Играй без профил") + "</a></p>\n";
     return out + foot();
 }
 
@@ -124,6 +126,27 @@ std::string userPage(std::string_view name, std::string_view csrf) {
     out += "<form class=\"plain\" method=\"post\" action=\"/app/logout.php\">\n" + csrfField(csrf) +
            "<button type=\"submit\">" + both("Sign out", "Изход") + "</button>\n</form>\n";
     return out + foot();
+}
+
+std::string offlinePage() {
+    std::string out = head("ZUNT - without an account", "offline");
+    out += "<h1>" + both("Playing without an account", "Игра без профил") + "</h1>\n";
+    out += "<p class=\"lead\">" +
+           both("You play without an account. You can sign in or create one at any time.",
+                "Играете без профил. Можете да влезете или да създадете профил по всяко време.") +
+           "</p>\n";
+    out += "<p><a href=\"/app/login.php\">" + both("Sign in", "Вход") + "</a></p>\n";
+    return out + foot();
+}
+
+std::string playingAsLine(std::string_view name, std::string_view csrf) {
+    const std::string shown = "<b>" + htmlEscape(name) + "</b>";
+    return "<form class=\"playing\" method=\"post\" action=\"/app/logout.php\">\n" +
+           csrfField(csrf) + "<input type=\"hidden\" name=\"back\" value=\"stats\">\n" +
+           cp1251("<span>Playing as ") + shown +
+           cp1251(" · <button type=\"submit\">Sign out</button></span>") +
+           cp1251(" <span lang=\"bg\">Играете като ") + shown +
+           cp1251(" · <button type=\"submit\">Изход</button></span>\n</form>\n");
 }
 
 std::string statsPage(const std::vector<StoredScore>& scores, bool verified) {
@@ -346,6 +369,24 @@ textarea:focus { outline: 2px solid #8E1B14; outline-offset: 0; }
 .entries .author { font-weight: 700; color: #4A2A12; word-break: break-all; }
 .entries .text { margin: 2px 0 0; white-space: pre-wrap; overflow-wrap: anywhere; }
 td.date, th.date { white-space: nowrap; font-size: 12px; }
+.skip { margin: 14px 0 0; text-align: center; }
+.skip a {
+  display: inline-block; padding: 5px 16px; font: 700 15px "Vollkorn", serif; text-decoration: none;
+  background: #E3B877; border: 1px solid #6B4420; border-radius: 3px;
+}
+.skip a:hover, .skip a:focus { color: #8E1B14; background: #EFC98A; }
+form.playing {
+  display: flex; flex-wrap: wrap; justify-content: flex-end; column-gap: 14px;
+  margin: -10px -10px 0; padding: 3px 10px; font-size: 12px; border: 0; border-radius: 0;
+  background: #E3B877; border-bottom: 1px solid #D2A464;
+}
+form.playing b { overflow-wrap: anywhere; }
+form.playing button {
+  margin: 0; padding: 0; font: inherit; color: #4A2A12; text-decoration: underline;
+  background: none; border: 0; border-radius: 0;
+}
+form.playing button:hover, form.playing button:focus { color: #8E1B14; background: none; }
+body.stats form.playing + h1 { margin-top: 0; }
 body.stats table { font-size: 13px; table-layout: fixed; }
 body.stats th.num { width: 3.2em; }
 body.stats th:first-child { width: 2.4em; }

@@ -26,12 +26,20 @@ std::string indexPage();
 // The sign-in and create-account forms; `message` (already Windows-1251) is shown
 // above them, `name` is put back into both name fields.
 // Every form carries `csrf` in a hidden field.
+// It also leads a player who wants no account to the offline page.
 std::string loginPage(std::string_view message, std::string_view name, std::string_view csrf);
 std::string userPage(std::string_view name, std::string_view csrf);
+// Where the sign-in page leads a player who plays without an account; the
+// game ends its account check there.
+std::string offlinePage();
 // The best scores with place, name, points, words and the day of the upload:
 // the top list of verified scores (with a link to the others), or the list of
 // scores sent without a signed-in session.
 std::string statsPage(const std::vector<StoredScore>& scores, bool verified = true);
+// "Playing as NAME · Sign out" of a signed-in visitor, with the sign-out form
+// (it carries `csrf` and leads back to the top list): made for each request
+// and put in right after kSheetStart of the kept top list.
+std::string playingAsLine(std::string_view name, std::string_view csrf);
 // The feedback messages, newest first, and the form to leave one; `message`
 // (already Windows-1251 markup) above the form, `name` and `text` put back into it.
 std::string bookPage(const std::vector<BookEntry>& entries, std::string_view message,

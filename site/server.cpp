@@ -311,6 +311,9 @@ http::Lane Site::lane(const http::Request& req) const {
         return http::Lane::Store;
     }
     if (path == "/app/stats.php") {
+        if (hasSessionCookie(req)) {
+            return http::Lane::Store; // the visitor's session is looked up
+        }
         // const: only the kept list is looked at, never made here.
         auto& self = const_cast<Site&>(*this);
         return self.topList(false) ? http::Lane::Inline : http::Lane::Store;
@@ -374,7 +377,10 @@ http::Response Site::route(Context& cx) {
         if (!cx.session.empty()) {
             store_.endSession(sha256(cx.session));
         }
-        http::Response res = redirect("/app/login.php");
+        // Signed out from the top list, the browser stays on the top list.
+        bool duplicate = false;
+        const bool backToStats = lookup(*form, "back", duplicate) == "stats";
+        http::Response res = redirect(backToStats ? "/app/stats.php" : "/app/login.php");
         res.headers.emplace_back("Set-Cookie", cx.cookie(kSessionCookie, "", 0, "Lax"));
         return res;
     }
@@ -393,6 +399,7 @@ http::Response Site::route(Context& cx) {
                                             "/app/user.php",
                                             "/app/stats.php",
                                             "/app/unverified.php",
+                                            "/app/offline.php",
                                             "/designer.php"};
         for (const char* k : known) {
             if (path == k) {
@@ -422,6 +429,9 @@ http::Response Site::route(Context& cx) {
     }
     if (path == "/app/unverified.php") {
         return unverified(cx);
+    }
+    if (path == "/app/offline.php") {
+        return page(200, offlinePage());
     }
     if (path == "/designer.php") {
         return page(200, designerPage());
@@ -462,17 +472,18 @@ std::shared_ptr<const Site::TopList> Site::topList(bool refresh) {
 }
 
 http::Response Site::stats(Context& cx) {
-    (void)cx;
     const auto list = topList(true);
     // What only this visitor may see goes between the two kept halves, made
     // for this request: the kept list never holds anything of one visitor.
-    const std::string visitorPart;
+    // A signed-in visitor gets their name and the sign-out form.
+    const auto name = cx.player(store_);
+    const std::string visitorPart = name ? playingAsLine(*name, cx.csrfToken()) : std::string();
     std::string body;
     body.reserve(list->before.size() + visitorPart.size() + list->after.size());
     body += list->before;
     body += visitorPart;
     body += list->after;
-    return noStore(page(200, std::move(body)));
+    return name ? cx.formPage(200, std::move(body)) : noStore(page(200, std::move(body)));
 }
 
 http::Response Site::unverified(Context& cx) {

@@ -3,7 +3,10 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/text.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyleHints>
+#include <utility>
 
 namespace zunt::ui {
 
@@ -40,7 +43,26 @@ void KeyCatcher::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+namespace {
+// The desktop's cursor flash time while no key catcher holds the focus; -1
+// while none does.
+int g_flashTime = -1;
+} // namespace
+
+// A key catcher lies outside its screen, so its cursor is never seen: while
+// it holds the focus no cursor blinks, and the idle screen is not woken twice
+// a second for it. Any other field blinks as the desktop says.
+void KeyCatcher::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    QStyleHints* hints = QGuiApplication::styleHints();
+    if (g_flashTime < 0)
+        g_flashTime = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+}
+
 void KeyCatcher::focusOutEvent(QFocusEvent* e) {
+    if (g_flashTime >= 0)
+        QGuiApplication::styleHints()->setCursorFlashTime(std::exchange(g_flashTime, -1));
     QLineEdit::focusOutEvent(e);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         emit focusLeft(e->reason());

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPalette>
+#include <QResource>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QWidget>
@@ -33,8 +34,16 @@ void LoadBundledFonts() {
     QDirIterator it(":/fonts", QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QString path = it.next();
-        if (path.endsWith(".ttf", Qt::CaseInsensitive) ||
-            path.endsWith(".otf", Qt::CaseInsensitive))
+        if (!path.endsWith(".ttf", Qt::CaseInsensitive) &&
+            !path.endsWith(".otf", Qt::CaseInsensitive))
+            continue;
+        // The fonts are stored unpacked in the program: the database reads
+        // them where they lie rather than from a copy.
+        const QResource font(path);
+        if (font.compressionAlgorithm() == QResource::NoCompression)
+            QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(font.data()), static_cast<qsizetype>(font.size())));
+        else
             QFontDatabase::addApplicationFont(path);
     }
 }

@@ -10,6 +10,10 @@ class QWidget;
 
 namespace zunt::ui {
 
+// What a page shows before it has painted, and behind what it leaves
+// transparent: the screens' parchment (red, green, blue).
+constexpr unsigned PagePlaceholderColour = 0xF6D497;
+
 class WebBackend {
 public:
     virtual ~WebBackend() = default;
@@ -34,4 +38,10 @@ public:
 // Exported by the engine library.
 extern "C" {
 using ZuntCreateWebBackend = zunt::ui::WebBackend* (*)(QWidget* parent);
+// The folder (UTF-8) in which the pages made from now on keep their cookies
+// and site storage; empty, or a folder that cannot be written: in memory.
+using ZuntKeepWebStore = void (*)(const char* folder);
+// Writes out and closes every store whose pages are all gone; returns once
+// its files are closed.
+using ZuntCloseWebStores = void (*)();
 }

@@ -4,11 +4,18 @@
 #include "toolkit/web_backend.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QNetworkProxy>
 #include <QOpenGLContext>
+#include <QPixmap>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
 #include <QVector>
 #include <QWidget>
 #include <QWindow>
@@ -21,7 +28,11 @@ namespace zunt::ui {
 namespace {
 
 ZuntCreateWebBackend g_factory = nullptr;
-bool g_started = false;
+ZuntKeepWebStore g_keepStore = nullptr;
+ZuntCloseWebStores g_closeStores = nullptr;
+QString g_storeFolder;
+bool g_started = false;   // the engine may be loaded
+bool g_loadTried = false; // it has been loaded (or looked for in vain)
 QVector<QPointer<WebView>>& Views() {
     static QVector<QPointer<WebView>> views;
     return views;
@@ -56,8 +67,13 @@ ZuntCreateWebBackend LoadFactory() {
             continue;
         static QLibrary lib;
         lib.setFileName(path);
-        if (auto f = reinterpret_cast<ZuntCreateWebBackend>(lib.resolve("zunt_create_web_backend")))
+        if (auto f =
+                reinterpret_cast<ZuntCreateWebBackend>(lib.resolve("zunt_create_web_backend"))) {
+            g_keepStore = reinterpret_cast<ZuntKeepWebStore>(lib.resolve("zunt_keep_web_store"));
+            g_closeStores =
+                reinterpret_cast<ZuntCloseWebStores>(lib.resolve("zunt_close_web_stores"));
             return f;
+        }
     }
     return nullptr;
 }
@@ -74,6 +90,22 @@ public:
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
+    // A picture laid over the page (which goes on loading and painting
+    // beneath it, as a page on screen), or none for a null one.
+    void setCover(const QPixmap& picture) {
+        if (picture.isNull()) {
+            if (cover_)
+                cover_->hide();
+            return;
+        }
+        if (!cover_)
+            cover_ = new QLabel(this);
+        cover_->setPixmap(picture);
+        cover_->setGeometry(rect());
+        cover_->raise();
+        cover_->show();
+    }
+
 protected:
     bool event(QEvent* e) override {
         const bool handled = QWidget::event(e);
@@ -83,9 +115,74 @@ protected:
             BorderlessForm::NoteActivation(this, false);
         return handled;
     }
+
+private:
+    QLabel* cover_ = nullptr;
 };
 
+// How long a site may take to answer before the engine is left to try it.
+constexpr int ProbeLimitMs = 5000;
+
 } // namespace
+
+// Whether anything answers at a web site's address, asked before the engine
+// is loaded: a connection that is refused, or a host that cannot be found or
+// reached, means that the engine could not load the page either. A site
+// behind a proxy, an address of another kind (data:, file:) and a site that
+// has not answered within the limit are left to the engine.
+class SiteProbe : public QObject {
+public:
+    static bool Applies(const QString& address) {
+        const QUrl url(address);
+        if ((url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+            url.host().isEmpty())
+            return false;
+        const QNetworkProxy::ProxyType app = QNetworkProxy::applicationProxy().type();
+        if (app != QNetworkProxy::NoProxy && app != QNetworkProxy::DefaultProxy)
+            return false;
+        for (const QNetworkProxy& p :
+             QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)))
+            if (p.type() != QNetworkProxy::NoProxy && p.type() != QNetworkProxy::DefaultProxy)
+                return false;
+        return true;
+    }
+
+    SiteProbe(QObject* parent, const QString& address, std::function<void(bool)> done)
+        : QObject(parent), url(address), done_(std::move(done)) {
+        const QUrl u(address);
+        auto* socket = new QTcpSocket(this);
+        socket->setProxy(QNetworkProxy::NoProxy);
+        connect(socket, &QTcpSocket::connected, this, [this, socket] {
+            socket->abort();
+            finish(true);
+        });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            finish(e != QAbstractSocket::ConnectionRefusedError &&
+                   e != QAbstractSocket::HostNotFoundError && e != QAbstractSocket::NetworkError);
+        });
+        QTimer::singleShot(ProbeLimitMs, this, [this] { finish(true); });
+        socket->connectToHost(u.host(), static_cast<quint16>(u.port(
+                                            u.scheme() == QLatin1String("https") ? 443 : 80)));
+    }
+
+    // No answer is reported any more; the probe goes once control returns.
+    void cancel() {
+        done_ = nullptr;
+        deleteLater();
+    }
+
+    const QString url;
+
+private:
+    void finish(bool mayAnswer) {
+        if (!done_)
+            return;
+        auto done = std::exchange(done_, nullptr);
+        deleteLater();
+        done(mayAnswer);
+    }
+    std::function<void(bool)> done_;
+};
 
 WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(parent) {
     area_ = new QWidget(parent);
@@ -98,22 +195,25 @@ WebView::WebView(QWidget* parent, const char* name, QRect geometry) : QObject(pa
 }
 
 WebView::~WebView() {
+    if (probe_)
+        probe_->cancel();
     // The page goes first, out of sight, then the window that carried it.
+    releasePage();
+    delete carrier_;
+}
+
+void WebView::releasePage() {
     if (carrier_)
         carrier_->hide();
     if (backend_)
         delete backend_->widget();
     backend_.reset();
-    delete carrier_;
 }
 
 void WebView::StartEngine() {
     if (g_started)
         return;
     g_started = true;
-    QuietEngineReports();
-    ShareContextForEngine();
-    g_factory = LoadFactory();
     for (const QPointer<WebView>& v : Views())
         if (v && !v->pendingUrl_.isEmpty())
             v->attachEngine();
@@ -123,9 +223,49 @@ bool WebView::EngineStarted() {
     return g_started;
 }
 
+bool WebView::EngineLoaded() {
+    return g_factory != nullptr;
+}
+
+void WebView::KeepStoreIn(const QString& folder) {
+    g_storeFolder = folder.isEmpty() ? folder : QDir(folder).absolutePath();
+    if (g_keepStore)
+        g_keepStore(g_storeFolder.toUtf8().constData());
+}
+
+void WebView::CloseStore() {
+    for (const QPointer<WebView>& v : Views())
+        if (v)
+            v->releasePage();
+    if (g_closeStores)
+        g_closeStores();
+}
+
 void WebView::attachEngine() {
-    if (!g_factory)
-        return;
+    if (!g_factory) {
+        if (pendingUrl_.isEmpty() || g_loadTried)
+            return;
+        if (probe_ && probe_->url == pendingUrl_)
+            return; // asked already
+        if (probe_) {
+            probe_->cancel();
+            probe_ = nullptr;
+        }
+        if (SiteProbe::Applies(pendingUrl_)) {
+            probe_ = new SiteProbe(this, pendingUrl_, [this](bool mayAnswer) {
+                probe_ = nullptr;
+                siteProbed(mayAnswer);
+            });
+            return;
+        }
+        LoadEngine(this);
+        if (!g_factory)
+            return;
+    }
+    if (probe_) {
+        probe_->cancel();
+        probe_ = nullptr;
+    }
     if (backend_ && backend_->discarded()) {
         // A new page rather than waking the old one, which would load its
         // last address once more (an upload sent twice).
@@ -136,12 +276,15 @@ void WebView::attachEngine() {
         if (!carrier_)
             carrier_ = new Carrier(screen_, area_->objectName());
         backend_.reset(g_factory(carrier_));
+        pageLoaded_ = false;
         backend_->onLoadEnded = [this](bool ok, const QString& url) {
             loadedUrl_ = backend_->currentUrl();
+            pageLoaded_ = true;
             if (!ok)
                 emit navigateError(url);
             emit downloadComplete();
             emit documentComplete();
+            follow(); // the page may show now
         };
         follow();
     }
@@ -150,6 +293,35 @@ void WebView::attachEngine() {
         pendingUrl_.clear();
         backend_->navigate(url);
     }
+}
+
+void WebView::LoadEngine(WebView* first) {
+    g_loadTried = true;
+    QuietEngineReports();
+    ShareContextForEngine();
+    g_factory = LoadFactory();
+    if (!g_factory)
+        return;
+    if (g_keepStore)
+        g_keepStore(g_storeFolder.toUtf8().constData());
+    // The other views waiting for a page take theirs too.
+    for (const QPointer<WebView>& v : Views())
+        if (v && v != first && !v->pendingUrl_.isEmpty())
+            v->attachEngine();
+}
+
+void WebView::siteProbed(bool mayAnswer) {
+    if (!mayAnswer && !g_factory && !pendingUrl_.isEmpty()) {
+        // Nothing answers there: what the engine reports for a page it cannot load.
+        const QString url = std::exchange(pendingUrl_, QString());
+        emit navigateError(url);
+        emit downloadComplete();
+        emit documentComplete();
+        return;
+    }
+    if (!g_loadTried)
+        LoadEngine(this);
+    attachEngine();
 }
 
 bool WebView::eventFilter(QObject* watched, QEvent* e) {
@@ -190,7 +362,12 @@ void WebView::follow() {
         return;
     }
     carrier_->setGeometry(QRect(screen->mapToGlobal(seen.topLeft()), seen.size()));
-    backend_->widget()->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
+    QWidget* page = backend_->widget();
+    page->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
+    // Until the page's first load has ended the carrier shows what its
+    // screen shows there, so that no empty page flashes over the screen; it
+    // is on the desktop all the same, stacked with its screen.
+    static_cast<Carrier*>(carrier_.data())->setCover(pageLoaded_ ? QPixmap() : screen->grab(seen));
     if (!carrier_->isVisible())
         carrier_->show();
 }

@@ -3,10 +3,15 @@
 // the events download finished, document complete and navigation error.
 //
 // The web engine is heavy to load, so it lives in a library of its own that
-// is loaded on the first call of StartEngine() (the program calls it once the
-// first frame is painted). A view takes its engine page at its first
-// navigation, not before; until then it is an empty area that remembers the
-// last navigation and carries it out when the engine is there.
+// may be loaded once StartEngine() has been called (the program calls it once
+// the first frame is painted), and is loaded at the first navigation that can
+// reach its page: before that, a navigation to a web site first asks whether
+// anything answers at the site's address (unless a proxy stands between), and
+// one that nobody answers is reported as the engine reports a failed load
+// (navigation error, download finished, document complete), so a player
+// without the network never pays for the engine. A view takes its engine page
+// at its first navigation, not before; until then it is an empty area that
+// remembers the last navigation and carries it out when the engine is there.
 //
 // The page is drawn in a frameless window of its own, laid over the screen at
 // the part of the view's area that lies inside the screen. A screen that gets
@@ -14,7 +19,12 @@
 // window of its own keeps every screen as it first showed. The carrier moves
 // with its screen, is hidden with it and whenever the area lies wholly
 // outside it, and its activation counts as its screen's (see BorderlessForm).
-// A page that nobody sees is frozen and then let go once its loads have ended.
+// The carrier shows a new page only once its first load has ended; until then
+// a picture of what its screen shows there lies over the page, which loads
+// and paints beneath it (on the screens' parchment), so no blank page ever
+// flashes over a screen, while the carrier is stacked with its screen as it
+// shows, below any window opened over the screen later. A page that nobody sees is frozen and then let go once its loads
+// have ended.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -28,6 +38,7 @@
 namespace zunt::ui {
 
 class WebBackend;
+class SiteProbe;
 
 class WebView : public QObject {
     Q_OBJECT
@@ -35,9 +46,19 @@ public:
     WebView(QWidget* parent, const char* name, QRect geometry);
     ~WebView() override;
 
-    // Loads the engine for every WebView created so far and those created later.
+    // Lets every WebView created so far and those created later load the
+    // engine (see above).
     static void StartEngine();
     static bool EngineStarted();
+    // The engine library is loaded.
+    static bool EngineLoaded();
+    // The folder in which the pages made from now on keep their cookies and
+    // site storage, shared by all views; one where nothing can be written
+    // keeps them in memory.
+    static void KeepStoreIn(const QString& folder);
+    // Every view lets its page go (a later navigation makes a new one) and
+    // the store is written out and closed.
+    static void CloseStore();
 
     void navigate(const QString& url);
     QString currentUrl() const;
@@ -62,7 +83,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Loads the engine library; the views waiting for a page, but first, take theirs.
+    static void LoadEngine(WebView* first);
     void attachEngine();
+    void releasePage();
+    // The site of the pending navigation answered (or may answer): the engine
+    // takes it; else it is reported as a failed load.
+    void siteProbed(bool mayAnswer);
     // Places, shows or hides the carrier after its screen or the area changed.
     void follow();
     QWidget* area_;
@@ -70,6 +97,8 @@ private:
     QPointer<QWindow> screenWindow_;
     QPointer<QWidget> carrier_;
     std::unique_ptr<WebBackend> backend_;
+    SiteProbe* probe_ = nullptr;
+    bool pageLoaded_ = false; // the backend's first load has ended
     QString pendingUrl_;
     QString lastUrl_;
     QString loadedUrl_; // the page's address when its last load ended

@@ -1,31 +1,42 @@
-// Whole-process start to the first painted frame: the game (started in a
-// ready folder, ending right after its main menu's first frame) beside a bare
-// Qt program that shows the same JPEG in a frameless window.
-//
-// With SITE (the zunt-site program) it also looks at the running game from
-// outside, online (a site on this machine) and offline (nothing listens):
-// - the first stable frame: launch to the main window's showing, where a
-//   window that is made anew (the same title under a new X window id) within
-//   the next two seconds counts from its new showing; beside the bare window
-//   watched the same way;
-// - windows made anew within that time, counted over all starts;
-// - the proportional set size (PSS) of the whole process tree 8 s after the
-//   start, beside the bare window and Debian's khangman (installed here with
-//   apt-get when it is missing and the benchmark runs as root);
-// - wake-ups of the web engine's helper processes with no page on screen
-//   (offline: the account check has ended), as context switches per second.
-// Run it once more under `taskset -c 0` for the one-core figures.
-// Usage: startup_bench ZUNT BARE JPEG [RUNS [SITE]]   (needs an X display)
+// The game watched from outside, beside its yardsticks, from one run, turn
+// about:
+// - the bare window (bare_frame: a bare Qt program showing the menu's JPEG in
+//   a frameless window), the least engine program (bare_engine: one page in
+//   a QWebEngineView with the game's engine settings) and Debian's khangman
+//   (a game of the same kind, with its QML module; installed with apt-get
+//   when it is missing and the benchmark runs as root);
+// - the first stable frame: launch to the first damage of the program's main
+//   window (its first window of at least 300 x 300) after it maps, where a
+//   window of the same program and title shown anew under a new id within
+//   the next two seconds counts from its own first damage; seen by one
+//   watcher that waits on the display's events (map, damage) and asks the
+//   same of every program; unpinned, and pinned (the program on core 0, the
+//   watcher on core 1);
+// - white frames: the main window's area taken every few milliseconds from
+//   the launch until a second after the first stable frame, counting those
+//   with a large white patch (a blank page over the menu);
+// - the PSS and the private memory (USS) of each program's process tree 8 s
+//   after its start, and its GUI thread's wake-ups (context switches per
+//   second, 8-18 s after the start); the game's idle screens (message box,
+//   main menu, high scores, options, about) each for 10 s.
+// Every program runs under a session bus of its own that ends with it; the
+// bus is not counted in its memory.
+// Usage: startup_bench ZUNT BARE_FRAME BARE_ENGINE JPEG SITE [RUNS]   (an X display)
 //        startup_bench --compare ZUNT ZUNT [RUNS]: two builds of the game side
-//        by side, turn about (the first frame only).
+//        by side, turn about, each from its start to its end right after its
+//        first frame.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <poll.h>
+#include <sched.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,32 +44,10 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 namespace {
-
-double RunOnce(const std::vector<std::string>& argv, const std::string& dir) {
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!dir.empty() && chdir(dir.c_str()) != 0)
-            _exit(127);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
-        std::exit(1);
-    }
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,18 +55,37 @@ double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-pid_t Launch(const std::vector<std::string>& argv, const std::string& dir, bool quiet = true) {
-    pid_t pid = fork();
+void PinTo(int core) {
+    if (core < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+struct Launch {
+    std::vector<std::string> argv;
+    std::string dir;
+    std::map<std::string, std::string> env;
+};
+
+// Starts the program under a session bus of its own (dbus-run-session),
+// which ends when the program does; returns the bus runner's pid.
+pid_t Start(const Launch& l, int core = -1) {
+    const pid_t pid = fork();
     if (pid == 0) {
-        if (!dir.empty() && chdir(dir.c_str()) != 0)
+        PinTo(core);
+        for (const auto& [k, v] : l.env)
+            setenv(k.c_str(), v.c_str(), 1);
+        if (!l.dir.empty() && chdir(l.dir.c_str()) != 0)
             _exit(127);
-        if (quiet) {
-            std::FILE* null = std::fopen("/dev/null", "w");
+        if (std::FILE* null = std::fopen("/dev/null", "w")) {
             dup2(fileno(null), 1);
             dup2(fileno(null), 2);
         }
-        std::vector<char*> args;
-        for (const std::string& a : argv)
+        std::vector<char*> args{const_cast<char*>("dbus-run-session"), const_cast<char*>("--")};
+        for (const std::string& a : l.argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
@@ -86,60 +94,15 @@ pid_t Launch(const std::vector<std::string>& argv, const std::string& dir, bool 
     return pid;
 }
 
-// The display, asked directly: a look costs a few round trips instead of
-// starting a program, so the watch sees a window as soon as it shows and
-// costs every watched program the same.
-xcb_connection_t* Display() {
-    static xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+std::string Command(pid_t p) {
+    std::ifstream f("/proc/" + std::to_string(p) + "/comm");
+    std::string c;
+    std::getline(f, c);
     return c;
 }
 
-// The ids of the viewable windows of that title. Every question about one
-// level of the window tree is sent before the first answer is read: a look
-// waits for the display once per level, not twice per window, however busy
-// the display is with the watched program.
-std::vector<std::string> VisibleWindows(const std::string& title) {
-    std::vector<std::string> ids;
-    xcb_connection_t* c = Display();
-    if (!c || xcb_connection_has_error(c))
-        return ids;
-    std::vector<xcb_window_t> level{xcb_setup_roots_iterator(xcb_get_setup(c)).data->root};
-    for (int depth = 0; depth < 5 && !level.empty(); ++depth) {
-        std::vector<xcb_query_tree_cookie_t> trees;
-        for (const xcb_window_t w : level)
-            trees.push_back(xcb_query_tree(c, w));
-        std::vector<xcb_window_t> children;
-        for (const xcb_query_tree_cookie_t& t : trees) {
-            if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, t, nullptr)) {
-                const xcb_window_t* first = xcb_query_tree_children(tree);
-                children.insert(children.end(), first,
-                                first + xcb_query_tree_children_length(tree));
-                std::free(tree);
-            }
-        }
-        std::vector<xcb_get_property_cookie_t> names;
-        std::vector<xcb_get_window_attributes_cookie_t> attributes;
-        for (const xcb_window_t w : children) {
-            names.push_back(xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64));
-            attributes.push_back(xcb_get_window_attributes(c, w));
-        }
-        level.clear();
-        for (size_t i = 0; i < children.size(); ++i) {
-            xcb_get_property_reply_t* name = xcb_get_property_reply(c, names[i], nullptr);
-            xcb_get_window_attributes_reply_t* a =
-                xcb_get_window_attributes_reply(c, attributes[i], nullptr);
-            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            if (name && viewable &&
-                std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                            static_cast<size_t>(xcb_get_property_value_length(name))) == title)
-                ids.push_back(std::to_string(children[i]));
-            if (viewable)
-                level.push_back(children[i]);
-            std::free(name);
-            std::free(a);
-        }
-    }
-    return ids;
+bool IsBus(pid_t p) {
+    return Command(p).rfind("dbus-", 0) == 0;
 }
 
 // Every process below root, root included.
@@ -168,99 +131,286 @@ std::vector<pid_t> Tree(pid_t root) {
     return all;
 }
 
-double TreePssMiB(pid_t root) {
-    long kb = 0;
-    for (pid_t p : Tree(root)) {
-        std::ifstream f("/proc/" + std::to_string(p) + "/smaps_rollup");
-        for (std::string line; std::getline(f, line);)
-            if (line.rfind("Pss:", 0) == 0)
-                kb += std::stol(line.substr(4));
-    }
-    return kb / 1024.0;
+// The program's own processes: the tree without its session bus.
+std::vector<pid_t> ProgramTree(pid_t runner) {
+    std::vector<pid_t> t;
+    for (pid_t p : Tree(runner))
+        if (!IsBus(p))
+            t.push_back(p);
+    return t;
 }
 
-std::string Command(pid_t p) {
-    std::ifstream f("/proc/" + std::to_string(p) + "/comm");
-    std::string c;
-    std::getline(f, c);
-    return c;
+// The program itself: the first process of the tree that is not the bus's.
+pid_t MainProcess(pid_t runner) {
+    const auto t = ProgramTree(runner);
+    return t.empty() ? -1 : t.front();
 }
 
-// Context switches of the web engine's helper processes (all their threads).
-long HelperSwitches(pid_t root) {
-    long n = 0;
-    for (pid_t p : Tree(root)) {
-        if (Command(p).rfind("QtWebEngine", 0) != 0)
-            continue;
-        const std::string tasks = "/proc/" + std::to_string(p) + "/task";
-        std::error_code ec;
-        for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
-            std::ifstream f(t.path() / "status");
-            for (std::string line; std::getline(f, line);)
-                if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                    n += std::stol(line.substr(line.find(':') + 1));
-        }
-    }
-    return n;
-}
-
-int Helpers(pid_t root) {
-    int n = 0;
-    for (pid_t p : Tree(root))
-        n += Command(p).rfind("QtWebEngine", 0) == 0;
-    return n;
-}
-
-void Stop(pid_t pid) {
-    for (pid_t p : Tree(pid))
+void Stop(pid_t runner) {
+    for (pid_t p : ProgramTree(runner))
         kill(p, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    // The bus runner ends its bus once the program has gone.
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(runner, nullptr, WNOHANG) == runner)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (pid_t p : Tree(runner))
+        kill(p, SIGKILL);
+    waitpid(runner, nullptr, 0);
 }
 
-struct Watch {
-    double stableMs = -1; // launch to the showing of the main window that stays
-    int remade = 0;       // windows shown anew under a new id
-    std::set<std::string> remadeTitles;
+struct Memory {
+    double pss = 0, uss = 0; // MiB
 };
 
-// Watches the windows of those titles from the launch until two seconds
-// after the main window (the first title) has shown.
-Watch WatchStart(pid_t pid, Clock::time_point launched, const std::vector<std::string>& titles) {
-    Watch w;
-    std::map<std::string, std::string> shown; // title -> id
-    double lastChange = -1;
-    while (MsSince(launched) < 20000) {
-        for (const std::string& title : titles) {
-            const auto ids = VisibleWindows(title);
-            if (ids.empty())
-                continue;
-            auto it = shown.find(title);
-            if (it == shown.end()) {
-                shown[title] = ids.front();
-                if (title == titles.front())
-                    w.stableMs = lastChange = MsSince(launched);
-            } else if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) {
-                it->second = ids.front();
-                ++w.remade;
-                w.remadeTitles.insert(title);
-                if (title == titles.front())
-                    w.stableMs = MsSince(launched);
-                lastChange = MsSince(launched);
-            }
-            if (title == titles.front() && shown.count(title) == 0)
-                break;
+Memory TreeMemory(pid_t runner) {
+    long pss = 0, uss = 0;
+    for (pid_t p : ProgramTree(runner)) {
+        std::ifstream f("/proc/" + std::to_string(p) + "/smaps_rollup");
+        for (std::string line; std::getline(f, line);) {
+            if (line.rfind("Pss:", 0) == 0)
+                pss += std::stol(line.substr(4));
+            else if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+                uss += std::stol(line.substr(line.find(':') + 1));
         }
-        if (lastChange >= 0 && MsSince(launched) > lastChange + 2000)
-            break;
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            break;
-        // A short rest between looks, so that the watch takes little of the
-        // time of a machine with few cores.
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    return w;
+    return {pss / 1024.0, uss / 1024.0};
 }
+
+long Switches(pid_t process, pid_t thread) {
+    std::ifstream f("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) +
+                    "/status");
+    long n = 0;
+    for (std::string line; std::getline(f, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            n += std::stol(line.substr(line.find(':') + 1));
+    return n;
+}
+
+long GuiSwitches(pid_t runner) {
+    const pid_t p = MainProcess(runner);
+    return p > 0 ? Switches(p, p) : 0;
+}
+
+long TreeSwitches(pid_t runner) {
+    long n = 0;
+    for (pid_t p : ProgramTree(runner)) {
+        std::error_code ec;
+        for (const auto& t :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(p) + "/task", ec))
+            n += Switches(p, std::stoi(t.path().filename()));
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// The display, watched through its events.
+
+class Display {
+public:
+    Display() : c_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_damage_id);
+        if (ext && ext->present) {
+            damageEvent_ = ext->first_event + XCB_DAMAGE_NOTIFY;
+            std::free(
+                xcb_damage_query_version_reply(c_, xcb_damage_query_version(c_, 1, 1), nullptr));
+        }
+        pidAtom_ = Atom("_NET_WM_PID");
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+    ~Display() { xcb_disconnect(c_); }
+    bool ok() const { return !xcb_connection_has_error(c_) && damageEvent_ >= 0; }
+    xcb_connection_t* connection() const { return c_; }
+    xcb_window_t root() const { return root_; }
+
+    struct Window {
+        xcb_window_t id;
+        std::string title;
+        int width, height;
+        double mappedMs = -1, firstDamageMs = -1;
+        bool ours = false, checked = false;
+    };
+
+    struct Watch {
+        double stableMs = -1; // launch to the first damage of the main window that stays
+        int remade = 0;       // windows of the program shown anew under a new id
+        std::set<std::string> remadeTitles;
+    };
+
+    // From the launch until two seconds after the main window's last
+    // showing (20 s at most, or the program's end).
+    Watch WatchStart(pid_t runner, Clock::time_point launched) {
+        Watch w;
+        std::map<xcb_window_t, Window> windows;
+        std::map<std::string, xcb_window_t> shownByTitle;
+        xcb_window_t main = 0;
+        double lastChange = -1;
+        const auto consider = [&](xcb_window_t id) {
+            Window& win = windows[id];
+            win.id = id;
+            if (win.checked)
+                return;
+            win.checked = true;
+            const auto t = ProgramTree(runner);
+            const std::set<pid_t> pids(t.begin(), t.end());
+            const auto pid = Property32(id, pidAtom_);
+            win.ours = pid && pids.count(static_cast<pid_t>(*pid));
+            if (!win.ours)
+                return;
+            win.title = Title(id);
+            if (auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr)) {
+                win.width = g->width;
+                win.height = g->height;
+                std::free(g);
+            }
+            const xcb_damage_damage_t d = xcb_generate_id(c_);
+            xcb_damage_create(c_, d, id, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+            xcb_flush(c_);
+        };
+        const auto mapped = [&](xcb_window_t id) {
+            consider(id);
+            Window& win = windows[id];
+            if (!win.ours || win.mappedMs >= 0)
+                return;
+            win.mappedMs = MsSince(launched);
+        };
+        const auto damaged = [&](xcb_window_t id) {
+            auto it = windows.find(id);
+            if (it == windows.end() || !it->second.ours || it->second.mappedMs < 0 ||
+                it->second.firstDamageMs >= 0)
+                return;
+            Window& win = it->second;
+            win.firstDamageMs = MsSince(launched);
+            if (!main && win.width >= 300 && win.height >= 300)
+                main = win.id;
+            auto shown = shownByTitle.find(win.title);
+            if (shown == shownByTitle.end()) {
+                shownByTitle[win.title] = win.id;
+                if (win.id == main) {
+                    w.stableMs = win.firstDamageMs;
+                    lastChange = win.firstDamageMs;
+                }
+            } else if (shown->second != win.id) {
+                shown->second = win.id;
+                ++w.remade;
+                w.remadeTitles.insert(win.title);
+                if (windows[main].title == win.title) {
+                    main = win.id;
+                    w.stableMs = win.firstDamageMs;
+                }
+                lastChange = win.firstDamageMs;
+            }
+        };
+        const int fd = xcb_get_file_descriptor(c_);
+        while (MsSince(launched) < 20000) {
+            if (lastChange >= 0 && MsSince(launched) > lastChange + 2000)
+                break;
+            if (waitpid(runner, nullptr, WNOHANG) == runner)
+                break;
+            xcb_generic_event_t* e = xcb_poll_for_event(c_);
+            if (!e) {
+                pollfd p{fd, POLLIN, 0};
+                poll(&p, 1, 50);
+                continue;
+            }
+            const int type = e->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                const xcb_window_t id = reinterpret_cast<xcb_create_notify_event_t*>(e)->window;
+                // Its own map and its reparenting into the window manager's frame.
+                const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c_, id, XCB_CW_EVENT_MASK, &mask);
+                xcb_flush(c_);
+            } else if (type == XCB_REPARENT_NOTIFY) {
+                const xcb_window_t id = reinterpret_cast<xcb_reparent_notify_event_t*>(e)->window;
+                if (IsViewable(id))
+                    mapped(id); // mapped before the watch could ask for its map
+            } else if (type == XCB_MAP_NOTIFY) {
+                mapped(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
+            } else if (type == damageEvent_) {
+                damaged(reinterpret_cast<xcb_damage_notify_event_t*>(e)->drawable);
+            }
+            std::free(e);
+        }
+        return w;
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
+    }
+    std::optional<uint32_t> Property32(xcb_window_t w, xcb_atom_t atom) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, w, atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        std::optional<uint32_t> v;
+        if (r && xcb_get_property_value_length(r) == 4)
+            v = *static_cast<uint32_t*>(xcb_get_property_value(r));
+        std::free(r);
+        return v;
+    }
+    std::string Title(xcb_window_t w) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
+        std::string t;
+        if (r)
+            t.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                     static_cast<size_t>(xcb_get_property_value_length(r)));
+        std::free(r);
+        return t;
+    }
+    bool IsViewable(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return v;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    int damageEvent_ = -1;
+    xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
+};
+
+// Frames of the screen's area where the main window shows (150, 100, 680 x
+// 512), taken every few milliseconds until `until` ms after the launch; a
+// frame with at least 2 % of its pixels white (all channels 240 or more)
+// shows a blank patch.
+struct Frames {
+    int taken = 0, white = 0;
+};
+
+Frames WhiteFrames(Display& d, Clock::time_point launched, double until) {
+    Frames f;
+    xcb_connection_t* c = d.connection();
+    while (MsSince(launched) < until) {
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, d.root(), 150, 100, 680, 512, ~0u),
+            nullptr);
+        if (img && img->depth >= 24) {
+            const uint8_t* p = xcb_get_image_data(img);
+            const int n = xcb_get_image_data_length(img) / 4;
+            int white = 0;
+            for (int i = 0; i < n; ++i)
+                white += p[4 * i] >= 240 && p[4 * i + 1] >= 240 && p[4 * i + 2] >= 240;
+            ++f.taken;
+            f.white += white * 50 >= n;
+        }
+        std::free(img);
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------
 
 struct Site {
     pid_t pid = -1;
@@ -284,9 +434,9 @@ Site StartSite(const std::string& program, const std::string& dir) {
     }
     close(fds[1]);
     std::string out;
-    char c;
-    while (out.find('\n') == std::string::npos && read(fds[0], &c, 1) == 1)
-        out += c;
+    char ch;
+    while (out.find('\n') == std::string::npos && read(fds[0], &ch, 1) == 1)
+        out += ch;
     // The site's later lines are read and dropped, so that it never waits on a full pipe.
     std::thread([fd = fds[0]] {
         char buf[4096];
@@ -299,12 +449,22 @@ Site StartSite(const std::string& program, const std::string& dir) {
     return s;
 }
 
-bool HaveKhangman() {
-    if (std::system("command -v khangman >/dev/null 2>&1") == 0)
-        return true;
-    if (geteuid() == 0)
-        std::system("apt-get install -y khangman >/dev/null 2>&1");
-    return std::system("command -v khangman >/dev/null 2>&1") == 0;
+bool Installed(const char* package) {
+    const std::string q = std::string("dpkg-query -W -f='${Status}' ") + package +
+                          " 2>/dev/null | grep -q 'install ok installed'";
+    return std::system(q.c_str()) == 0;
+}
+
+// Debian's khangman shows an empty window without its QML module: the peer
+// is installed whole, or not counted.
+bool HavePeer() {
+    const char* packages[] = {"khangman", "qml-module-org-kde-newstuff"};
+    const bool whole = Installed(packages[0]) && Installed(packages[1]);
+    if (!whole && geteuid() == 0 &&
+        std::system("DEBIAN_FRONTEND=noninteractive apt-get install -y -q khangman "
+                    "qml-module-org-kde-newstuff >/dev/null 2>&1") != 0)
+        return false;
+    return Installed(packages[0]) && Installed(packages[1]);
 }
 
 void WriteOptions(const std::string& dir) {
@@ -313,123 +473,48 @@ void WriteOptions(const std::string& dir) {
          "// Do not change anything in this file unless you know exactly what you are doing!!\r\n";
 }
 
-struct Stats {
-    double median, min;
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Says when xdotool failed: a figure taken on a screen that did not open
+// would be a wrong one.
+void Xdotool(const std::string& args) {
+    if (std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) != 0)
+        std::fprintf(stderr, "xdotool %s failed\n", args.c_str());
+}
+
+// A key pressed and let go. When xdotool finds the input focus on the root
+// (the pointer's window) it can leave the key held in the display, which then
+// repeats it 25 times a second into the focused screen: the let-go is sent
+// once more, on its own.
+void Key(const std::string& key) {
+    Xdotool("key " + key);
+    Xdotool("keyup " + key);
+}
+
+struct Program {
+    std::string name;
+    Launch launch;
+    bool zunt = false;
 };
 
-Stats Summarise(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front()};
+// Launch to the end of a program that ends right after its first frame.
+double RunOnce(const std::string& program, const std::string& dir) {
+    const auto t = Clock::now();
+    const pid_t r = Start({{program}, dir, {}});
+    int status = 0;
+    waitpid(r, &status, 0);
+    const double ms = MsSince(t);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", program.c_str(), status);
+        std::exit(1);
+    }
+    return ms;
 }
-
-void RunningFigures(const std::string& zunt, const std::string& bare, const std::string& jpeg,
-                    const std::string& siteProgram, const std::string& dir, int runs) {
-    unsetenv("ZUNT_EXIT_AFTER_FIRST_FRAME");
-    setenv("BARE_FRAME_STAY", "1", 1);
-    const Site site = StartSite(siteProgram, dir);
-    const std::string offline = "http://127.0.0.1:9";
-    struct Mode {
-        const char* name;
-        std::string url;
-    };
-    const Mode modes[] = {{"online", site.url}, {"offline", offline}};
-
-    std::printf("\nrunning game, watched from outside over %d starts each, turn about:\n", runs);
-    std::vector<double> bareStable, stable[2];
-    int remade[2] = {0, 0}, startsWithRemake[2] = {0, 0};
-    std::set<std::string> titles[2];
-    for (int i = 0; i < runs; ++i) {
-        const auto t = Clock::now();
-        const pid_t pid = Launch({bare, jpeg}, "");
-        bareStable.push_back(WatchStart(pid, t, {"Bare"}).stableMs);
-        Stop(pid);
-        for (int k = 0; k < 2; ++k) {
-            setenv("ZUNT_SITE_BASE_URL", modes[k].url.c_str(), 1);
-            WriteOptions(dir);
-            const auto tz = Clock::now();
-            const pid_t z = Launch({zunt}, dir);
-            const Watch w = WatchStart(z, tz, {"ZUNT", "ZUNT – Message"});
-            Stop(z);
-            stable[k].push_back(w.stableMs);
-            remade[k] += w.remade;
-            startsWithRemake[k] += w.remade > 0;
-            titles[k].insert(w.remadeTitles.begin(), w.remadeTitles.end());
-        }
-    }
-    const double bareMedian = Summarise(bareStable).median;
-    std::printf("  bare Qt          first stable frame %7.1f ms (median)\n", bareMedian);
-    for (int k = 0; k < 2; ++k) {
-        std::string which;
-        for (const std::string& t : titles[k])
-            which += " " + t;
-        const double median = Summarise(stable[k]).median;
-        std::printf("  zunt %-8s      first stable frame %7.1f ms (median), %.2f times the bare "
-                    "window; windows made anew: %d in %d of %d starts%s%s\n",
-                    modes[k].name, median, median / bareMedian, remade[k], startsWithRemake[k],
-                    runs, which.empty() ? "" : ":", which.c_str());
-    }
-    std::fflush(stdout);
-
-    std::printf("\nprocess-tree PSS 8 s after the start, side by side:\n");
-    auto pssAfter8s = [](const std::vector<std::string>& argv, const std::string& cwd,
-                         long* switchesPerTenSeconds, int* helpers) {
-        const pid_t pid = Launch(argv, cwd);
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-        const double pss = TreePssMiB(pid);
-        if (switchesPerTenSeconds) {
-            const long before = HelperSwitches(pid);
-            std::this_thread::sleep_for(std::chrono::seconds(10));
-            *switchesPerTenSeconds = HelperSwitches(pid) - before;
-            *helpers = Helpers(pid);
-        }
-        Stop(pid);
-        return pss;
-    };
-    // Rounds of the four, one after the other, and the median of each: the
-    // PSS of shared libraries depends on what else runs on the machine.
-    const bool peer = HaveKhangman();
-    const std::string home = dir + "/peer-home";
-    std::filesystem::create_directories(home);
-    const int rounds = 3;
-    std::vector<double> barePss, peerPss, zuntPss[2], wakes[2];
-    int helpers[2] = {0, 0};
-    for (int r = 0; r < rounds; ++r) {
-        barePss.push_back(pssAfter8s({bare, jpeg}, "", nullptr, nullptr));
-        if (peer) {
-            const std::string realHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-            setenv("HOME", home.c_str(), 1);
-            peerPss.push_back(pssAfter8s({"khangman"}, home, nullptr, nullptr));
-            setenv("HOME", realHome.c_str(), 1);
-        }
-        for (int k = 0; k < 2; ++k) {
-            setenv("ZUNT_SITE_BASE_URL", modes[k].url.c_str(), 1);
-            WriteOptions(dir);
-            long switches = 0;
-            zuntPss[k].push_back(pssAfter8s({zunt}, dir, &switches, &helpers[k]));
-            wakes[k].push_back(switches / 10.0);
-        }
-    }
-    const double b = Summarise(barePss).median;
-    const double pe = peer ? Summarise(peerPss).median : 0;
-    std::printf("  (median of %d rounds)\n  bare Qt       %7.1f MiB\n", rounds, b);
-    if (peer)
-        std::printf("  khangman      %7.1f MiB\n", pe);
-    else
-        std::printf("  khangman      not installed\n");
-    for (int k = 0; k < 2; ++k) {
-        const double z = Summarise(zuntPss[k]).median;
-        std::printf("  zunt %-8s %7.1f MiB (%.2f times the bare window, %.2f times khangman); "
-                    "web engine helpers: %d, waking %.1f times a second (8-18 s)%s\n",
-                    modes[k].name, z, z / b, peer ? z / pe : 0.0, helpers[k],
-                    Summarise(wakes[k]).median,
-                    k == 0 ? ", the login page on screen" : ", no page on screen");
-    }
-    std::fflush(stdout);
-    if (site.pid > 0)
-        Stop(site.pid);
-}
-
-} // namespace
 
 // Two builds of the game, turn about, each from process start to its first
 // frame in the same ready folder.
@@ -441,57 +526,238 @@ int CompareBuilds(const std::string& first, const std::string& second, int runs)
     std::vector<double> a, b;
     for (int i = -1; i < runs; ++i) { // run -1 warms the file cache for both
         WriteOptions(dir);
-        const double ta = RunOnce({first}, dir);
+        const double ta = RunOnce(first, dir);
         WriteOptions(dir);
-        const double tb = RunOnce({second}, dir);
+        const double tb = RunOnce(second, dir);
         if (i >= 0) {
             a.push_back(ta);
             b.push_back(tb);
         }
     }
-    const Stats sa = Summarise(a), sb = Summarise(b);
+    const double ma = Median(a), mb = Median(b);
     std::printf("start to first frame over %d runs, turn about (median / best):\n", runs);
-    std::printf("  %s\n            %7.1f ms / %7.1f ms\n", first.c_str(), sa.median, sa.min);
-    std::printf("  %s\n            %7.1f ms / %7.1f ms\n", second.c_str(), sb.median, sb.min);
-    std::printf("  ratio       %7.3f (median, first / second)\n", sa.median / sb.median);
+    std::printf("  %s\n            %7.1f ms / %7.1f ms\n", first.c_str(), ma,
+                *std::min_element(a.begin(), a.end()));
+    std::printf("  %s\n            %7.1f ms / %7.1f ms\n", second.c_str(), mb,
+                *std::min_element(b.begin(), b.end()));
+    std::printf("  ratio       %7.3f (median, first / second)\n", ma / mb);
     std::filesystem::remove_all(dir);
     return 0;
 }
 
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--compare")
         return CompareBuilds(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 20);
-    if (argc < 4) {
+    if (argc < 6) {
         std::fprintf(stderr,
-                     "usage: %s ZUNT BARE JPEG [RUNS [SITE]]\n"
+                     "usage: %s ZUNT BARE_FRAME BARE_ENGINE JPEG SITE [RUNS]\n"
                      "       %s --compare ZUNT ZUNT [RUNS]\n",
                      argv[0], argv[0]);
         return 2;
     }
-    const int runs = argc > 4 ? std::atoi(argv[4]) : 15;
+    const std::string zunt = argv[1], bareFrame = argv[2], bareEngine = argv[3], jpeg = argv[4];
+    const int runs = argc > 6 ? std::max(1, std::atoi(argv[6])) : 15;
     char tmpl[] = "/tmp/zunt-startup-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    setenv("ZUNT_EXIT_AFTER_FIRST_FRAME", "1", 1);
-    setenv("ZUNT_SITE_BASE_URL", "http://127.0.0.1:9", 1);
+    const std::string peerHome = dir + "/peer-home";
+    std::filesystem::create_directories(peerHome);
+    unsetenv("ZUNT_EXIT_AFTER_FIRST_FRAME");
+    setenv("BARE_FRAME_STAY", "1", 1);
 
-    std::vector<double> game, bare;
-    // One warm-up run each, so that both start from a warm file cache.
-    WriteOptions(dir);
-    RunOnce({argv[1]}, dir);
-    RunOnce({argv[2], argv[3]}, "");
-    for (int i = 0; i < runs; ++i) {
-        WriteOptions(dir);
-        game.push_back(RunOnce({argv[1]}, dir));
-        bare.push_back(RunOnce({argv[2], argv[3]}, ""));
+    Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "no X display with the DAMAGE extension\n");
+        return 1;
     }
-    const Stats g = Summarise(game), b = Summarise(bare);
-    std::printf("start to first frame over %d runs (median / best):\n", runs);
-    std::printf("  zunt      %7.1f ms / %7.1f ms\n", g.median, g.min);
-    std::printf("  bare Qt   %7.1f ms / %7.1f ms\n", b.median, b.min);
-    std::printf("  ratio     %7.2f (median)\n", g.median / b.median);
+    const Site site = StartSite(argv[5], dir);
+    if (site.url.empty()) {
+        std::fprintf(stderr, "the site did not start\n");
+        return 1;
+    }
+    const std::string offline = "http://127.0.0.1:9";
+    const bool peer = HavePeer();
+
+    const Program bare{"bare window", {{bareFrame, jpeg}, "", {}}};
+    const Program engine{"least engine", {{bareEngine, site.url + "/app/login.php"}, "", {}}};
+    const Program khangman{"khangman", {{"khangman"}, peerHome, {{"HOME", peerHome}}}};
+    const Program online{"zunt online", {{zunt}, dir, {{"ZUNT_SITE_BASE_URL", site.url}}}, true};
+    const Program offlineGame{
+        "zunt offline", {{zunt}, dir, {{"ZUNT_SITE_BASE_URL", offline}}}, true};
+    std::vector<const Program*> framed{&bare, &online, &offlineGame};
+    if (peer)
+        framed.insert(framed.begin() + 1, &khangman);
+
+    std::printf("ZUNT start-up beside its yardsticks, one run, turn about%s\n",
+                peer ? "" : " (khangman with its QML module is not installed: not counted)");
+
+    // First stable frame, unpinned and pinned.
+    std::map<std::string, double> stable[2];
+    std::map<std::string, std::pair<int, std::set<std::string>>> remade;
+    for (int pinned = 0; pinned < 2; ++pinned) {
+        PinTo(pinned ? 1 : -1);
+        if (!pinned) {
+            cpu_set_t all;
+            CPU_ZERO(&all);
+            for (int i = 0; i < CPU_SETSIZE; ++i)
+                CPU_SET(i, &all);
+            sched_setaffinity(0, sizeof all, &all);
+        }
+        std::map<std::string, std::vector<double>> times;
+        for (int i = 0; i < runs + 1; ++i) { // the first round warms the file cache
+            for (const Program* p : framed) {
+                if (p->zunt)
+                    WriteOptions(dir);
+                const auto t = Clock::now();
+                const pid_t r = Start(p->launch, pinned ? 0 : -1);
+                const Display::Watch w = display.WatchStart(r, t);
+                Stop(r);
+                if (i == 0)
+                    continue;
+                times[p->name].push_back(w.stableMs);
+                if (!pinned) {
+                    remade[p->name].first += w.remade;
+                    remade[p->name].second.insert(w.remadeTitles.begin(), w.remadeTitles.end());
+                }
+            }
+        }
+        for (const auto& [name, v] : times)
+            stable[pinned][name] = Median(v);
+    }
+    PinTo(-1);
+    {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            CPU_SET(i, &all);
+        sched_setaffinity(0, sizeof all, &all);
+    }
+    std::printf("\nfirst stable frame, median of %d starts (ms; ratio to the bare window%s)\n",
+                runs, peer ? ", to khangman" : "");
+    std::printf("  %-14s %20s %20s   windows made anew\n", "", "unpinned", "pinned (core 0)");
+    for (const Program* p : framed) {
+        std::printf("  %-14s", p->name.c_str());
+        for (int pinned = 0; pinned < 2; ++pinned) {
+            const double v = stable[pinned][p->name], b = stable[pinned][bare.name];
+            const double k = peer ? stable[pinned][khangman.name] : 0;
+            char cell[64];
+            if (peer)
+                std::snprintf(cell, sizeof cell, "%7.1f %5.2f %5.3f", v, v / b, v / k);
+            else
+                std::snprintf(cell, sizeof cell, "%7.1f %5.2f", v, v / b);
+            std::printf(" %20s", cell);
+        }
+        std::string which;
+        for (const std::string& t : remade[p->name].second)
+            which += " " + t;
+        std::printf("   %d%s%s\n", remade[p->name].first, which.empty() ? "" : ":", which.c_str());
+    }
     std::fflush(stdout);
-    if (argc > 5)
-        RunningFigures(argv[1], argv[2], argv[3], argv[5], dir, runs);
+
+    // White frames while the game starts, beside a blank page in the same
+    // place (that the count sees a white patch when there is one).
+    std::printf("\nframes of the main window's area every few ms, launch to 3 s after the first "
+                "stable frame, 5 starts each\n");
+    const Program blank{"blank page", {{bareEngine, "about:blank"}, "", {}}};
+    stable[0][blank.name] = 2000; // the engine shows its first page within it
+    for (const Program* p : {&offlineGame, &online, &blank}) {
+        Frames all;
+        for (int i = 0; i < 5; ++i) {
+            WriteOptions(dir);
+            const auto t = Clock::now();
+            const pid_t r = Start(p->launch);
+            const Frames f = WhiteFrames(display, t, stable[0][p->name] + 3000);
+            Stop(r);
+            all.taken += f.taken;
+            all.white += f.white;
+        }
+        std::printf("  %-14s %5d frames, %d with a white patch%s\n", p->name.c_str(), all.taken,
+                    all.white, p == &blank ? "   (the count's own check)" : "");
+    }
+    std::fflush(stdout);
+
+    // Memory and wake-ups, turn about.
+    std::vector<const Program*> weighed{&bare, &engine, &online, &offlineGame};
+    if (peer)
+        weighed.insert(weighed.begin() + 2, &khangman);
+    const int rounds = 3;
+    std::map<std::string, std::vector<double>> pss, uss, gui, tree;
+    for (int r = 0; r < rounds; ++r) {
+        for (const Program* p : weighed) {
+            if (p->zunt)
+                WriteOptions(dir);
+            const pid_t runner = Start(p->launch);
+            std::this_thread::sleep_for(std::chrono::seconds(8));
+            const Memory m = TreeMemory(runner);
+            pss[p->name].push_back(m.pss);
+            uss[p->name].push_back(m.uss);
+            const long g0 = GuiSwitches(runner), t0 = TreeSwitches(runner);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            gui[p->name].push_back((GuiSwitches(runner) - g0) / 10.0);
+            tree[p->name].push_back((TreeSwitches(runner) - t0) / 10.0);
+            Stop(runner);
+        }
+    }
+    std::map<std::string, double> P, U;
+    for (const Program* p : weighed) {
+        P[p->name] = Median(pss[p->name]);
+        U[p->name] = Median(uss[p->name]);
+    }
+    std::printf("\nprocess tree 8 s after the start, median of %d rounds (MiB; PSS ratio to the "
+                "least engine, the bare window%s)\n",
+                rounds, peer ? ", khangman" : "");
+    for (const Program* p : weighed) {
+        const double v = P[p->name];
+        std::printf("  %-14s PSS %6.1f  USS %6.1f   %5.2f %5.2f", p->name.c_str(), v, U[p->name],
+                    v / P[engine.name], v / P[bare.name]);
+        if (peer)
+            std::printf(" %5.2f", v / P[khangman.name]);
+        std::printf("\n");
+    }
+    std::printf("\nwake-ups a second, 8-18 s after the start (GUI thread / whole tree)\n");
+    for (const Program* p : weighed)
+        std::printf("  %-14s %5.2f / %6.2f%s\n", p->name.c_str(), Median(gui[p->name]),
+                    Median(tree[p->name]),
+                    p == &online        ? "   the login page on screen"
+                    : p == &offlineGame ? "   the \"NoNet\" box on screen"
+                                        : "");
+    std::fflush(stdout);
+
+    // The game's idle screens, offline, opened from outside.
+    std::printf("\nthe game's idle screens, offline: GUI thread wake-ups a second over 10 s\n");
+    {
+        WriteOptions(dir);
+        const pid_t runner = Start(offlineGame.launch);
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const auto idle = [&](const char* screen) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const long s0 = GuiSwitches(runner);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            std::printf("  %-14s %5.2f\n", screen, (GuiSwitches(runner) - s0) / 10.0);
+            std::fflush(stdout);
+        };
+        const auto click = [](int k) { // the main menu's image k
+            Xdotool("mousemove --sync " + std::to_string(150 + 120) + " " +
+                    std::to_string(100 + 99 + 33 * k + 16) + " click 1");
+        };
+        idle("message box");
+        Xdotool("search --onlyvisible --name '^ZUNT – Message$' windowactivate --sync");
+        Key("Return");
+        idle("main menu");
+        click(3);
+        idle("high scores");
+        Key("Escape");
+        click(2);
+        idle("options");
+        Xdotool("mousemove --sync 608 432 click 1"); // its Cancel
+        click(4);
+        idle("about");
+        Xdotool("mousemove --sync 468 492 click 1"); // its Close
+        Stop(runner);
+    }
+
+    Stop(site.pid);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -182,7 +182,7 @@ private slots:
         const QString window = WaitWindow("ZUNT", again.pid());
         QVERIFY2(!window.isEmpty(), "the next start did not run");
         ClickScreen(window, QPoint(150 + 649 + 14, 100 + 12), 2000);
-        QVERIFY(again.ended());
+        QVERIFY2(again.ended(), qPrintable(again.errors()));
         QCOMPARE(again.process.exitCode(), 0);
         QCOMPARE(ReadFile(options), Options("1", MarkerIdle));
     }

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -238,8 +240,18 @@ private slots:
         for (const char* browser : {"BROWSER", "DEFAULT_BROWSER"})
             env.remove(browser);
 
-        // Offline: the account check ends with the message box's notice.
-        Game game(dir.path(), "http://127.0.0.1:9", env);
+        // A site that takes connections but serves no page: the engine is
+        // loaded for it, and the account check ends with the message box's
+        // notice.
+        QTcpServer noPage;
+        QVERIFY(noPage.listen(QHostAddress::LocalHost));
+        connect(&noPage, &QTcpServer::newConnection, &noPage, [&noPage] {
+            while (QTcpSocket* s = noPage.nextPendingConnection()) {
+                s->close();
+                s->deleteLater();
+            }
+        });
+        Game game(dir.path(), QString("http://127.0.0.1:%1").arg(noPage.serverPort()), env);
         const QString menu = WaitWindow("ZUNT");
         QVERIFY2(!menu.isEmpty(), "the main menu did not show");
         const QString box = WaitWindow("ZUNT .+ Message", 30000);
@@ -261,6 +273,19 @@ private slots:
         for (const QByteArray& line : lines)
             for (const char* setting : {"QT_XCB_GL_INTEGRATION=", "QTWEBENGINE_CHROMIUM_FLAGS="})
                 QVERIFY2(!line.startsWith(setting), line.constData());
+    }
+
+    // Nothing answers at the site's address: the check ends offline, and the
+    // web engine is never loaded (none of its memory, no helper process).
+    void offlineStartLoadsNoWebEngine() {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("Options.ini"), OptionsText(DefaultLines(MarkerIdle)));
+        Game game(dir.path(), "http://127.0.0.1:9");
+        QVERIFY2(!WaitWindow("Form1").isEmpty(), "the main menu did not show");
+        QVERIFY2(!WaitWindow("Form7", 30000).isEmpty(), "the account check's notice did not show");
+        const qint64 pid = game.process.processId();
+        QVERIFY(!ReadFile(QString("/proc/%1/maps").arg(pid)).contains("libQt6WebEngineCore"));
+        QCOMPARE(ReadFile(QString("/proc/%1/task/%1/children").arg(pid)).trimmed(), QByteArray());
     }
 
     // The menu's first frame shows before the other screens are made. Clicks

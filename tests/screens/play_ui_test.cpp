@@ -395,6 +395,38 @@ private slots:
         QCOMPARE(g.p->round.ElapsedSeconds, 0);
     }
 
+    // Outside a single-player round the clock sleeps: nothing wakes an idle
+    // program once a second. A round left for the main menu stops it at its
+    // next tick; the next game's round wakes it, counting from 00:00.
+    void clockSleepsOutsideASinglePlayerRound() {
+        Game g;
+        QVERIFY(g.start());
+        PlayScreen& s = g.play();
+        QVERIFY(!s.clockTimer->isActive());
+        const auto newGame = [&g, &s] {
+            g.p->entryMode = EntryMode::PlayerName;
+            g.p->pendingWord = "gallows";
+            s.ShowFirstWord();
+            g.p->menu->hide();
+            return Active(&s) && s.clockTimer->isActive();
+        };
+        QVERIFY(newGame());
+
+        // Left for the main menu (as the leave question's Yes does): its
+        // activation ends the game mode.
+        s.hide();
+        g.p->ShowMainMenu();
+        QVERIFY(Active(g.p->menu));
+        QTRY_VERIFY(!s.clockTimer->isActive());
+
+        QVERIFY(newGame());
+        s.clockTimer->stop(); // the test drives the clock from here
+        QCOMPARE(s.clockLabel->text(), QStringLiteral("00:00"));
+        s.onClockTick();
+        s.onClockTick();
+        QCOMPARE(s.clockLabel->text(), QStringLiteral("00:01"));
+    }
+
     // Ten misses: the gallows grow frame by frame, then the end screen shows
     // the loss without Next and Play Again asks to send the score.
     void lostWord() {

@@ -61,7 +61,7 @@ private slots:
         QVERIFY(s.topListAvailable());
         QVERIFY(Shows(s.toggleImage, 15)); // View Online
         QCOMPARE(s.topListView->left(), 500);
-        QCOMPARE(s.topListView->area()->geometry(), QRect(500, 26, 486, 440));
+        QCOMPARE(s.topListView->area()->geometry(), QRect(500, 26, 466, 440));
 
         Click(s.toggleImage);
         QCOMPARE(s.toggleState(), 1);

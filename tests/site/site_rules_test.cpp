@@ -242,15 +242,20 @@ TEST(SiteUserPage, NinthLineCarriesTheNameAtByte37) {
 
 TEST(SiteUserPage, PagesEscapeWhatUsersSent) {
     const std::string evil = "<script>alert('x')</script>&\"";
-    const std::string stats = zs::statsPage({zs::StoredScore{evil, 5, 1, 0}});
+    const std::string stats =
+        zs::statsPage({zs::StoredScore{evil, 5, 1, 0}}) + zs::playingAsLine(evil, "t");
     const std::string book =
         zs::bookPage({zs::BookEntry{evil, evil + "\n</textarea>", 0}}, {}, evil, evil, "t");
     EXPECT_EQ(book.find("<script>"), std::string::npos);
     EXPECT_EQ(book.find("\"><b>"), std::string::npos);
     EXPECT_EQ(book.find("</textarea>\n</textarea>"), std::string::npos);
     EXPECT_EQ(stats.find("<script>"), std::string::npos);
-    EXPECT_NE(stats.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;&quot;"),
+    EXPECT_NE(stats.find("<td class=\"name\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;"
+                         "&quot;</td>"),
               std::string::npos);
+    EXPECT_NE(
+        stats.find("Playing as <b>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;&amp;&quot;"),
+        std::string::npos);
     const std::string login = zs::loginPage("", "\"><b>", "tok");
     EXPECT_EQ(login.find("\"><b>"), std::string::npos);
     EXPECT_NE(login.find("value=\"&quot;&gt;&lt;b&gt;\""), std::string::npos);

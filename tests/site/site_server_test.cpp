@@ -309,6 +309,64 @@ TEST_F(SiteServer, RegisterSignInAndTheUserPage) {
     EXPECT_EQ(get("/app/user.php", cookie)->status, 200);
 }
 
+// The top list is kept once for every browser; only the browser whose session
+// is valid sees its own name there, and its sign-out form works from the list.
+TEST_F(SiteServer, TheTopListNamesOnlyTheSignedInVisitor) {
+    auto res = post("/app/login.php", "action=register&name=Ann&password=secret1");
+    ASSERT_EQ(res->status, 303);
+    const std::string ann = cookiePair(res);
+    res = post("/app/login.php", "action=register&name=Bob&password=secret1");
+    ASSERT_EQ(res->status, 303);
+    const std::string bob = cookiePair(res);
+    const std::string forged = "zunt_session=0123456789abcdef0123456789abcdef";
+
+    // Who the list names for which cookie, asked in turn so that a name left
+    // in the kept page would show up for the next browser.
+    auto named = [&](const std::string& cookie) -> std::string {
+        const auto page = get("/app/stats.php", cookie.empty() ? "" : pre_ + "; " + cookie);
+        EXPECT_EQ(page->status, 200);
+        EXPECT_NE(page->body.find("Top list"), std::string::npos);
+        const std::string mark = "Playing as <b>";
+        const auto at = page->body.find(mark);
+        if (at == std::string::npos) {
+            return "";
+        }
+        return page->body.substr(at + mark.size(),
+                                 page->body.find('<', at + mark.size()) - at - mark.size());
+    };
+    const std::vector<std::pair<std::string, std::string>> turns = {
+        {ann, "Ann"}, {"", ""}, {bob, "Bob"}, {forged, ""}, {ann, "Ann"}, {"", ""}};
+    for (const auto& [cookie, name] : turns) {
+        EXPECT_EQ(named(cookie), name) << cookie;
+    }
+
+    // Sign out from the list: back on the list, no longer named; the next
+    // visit of the sign-in page shows the form.
+    const auto list = get("/app/stats.php", pre_ + "; " + bob);
+    res = postRaw("/app/logout.php", "back=stats&csrf=" + formToken(list->body), pre_ + "; " + bob);
+    ASSERT_EQ(res->status, 303);
+    EXPECT_EQ(res->get_header_value("Location"), "/app/stats.php");
+    EXPECT_EQ(named(bob), "");
+    EXPECT_EQ(named(ann), "Ann");
+
+    // A session past its 30 days: not named, and led to the sign-in form.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(this->db().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE sessions SET created = created - 31 * 86400", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(named(ann), "");
+    for (const std::string& cookie : {ann, bob}) {
+        res = get("/app/user.php", pre_ + "; " + cookie);
+        EXPECT_EQ(res->status, 303);
+        EXPECT_EQ(res->get_header_value("Location"), "/app/login.php");
+        res = get("/app/login.php", pre_ + "; " + cookie);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_NE(res->body.find("name=\"action\" value=\"signin\""), std::string::npos);
+    }
+}
+
 TEST_F(SiteServer, FailedSignInAndRegistrationShowTheFormAgain) {
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
 

@@ -25,6 +25,11 @@ inline std::string DefaultOptions(const char* language = "1", const char* rule =
            "\r\n\r\nPassword Char :\r\n" + passwordChar + "\r\n\r\n" + marker + "\r\n";
 }
 
+// A folder the test has made (and keeps), for a program to play in.
+struct InFolder {
+    std::filesystem::path path;
+};
+
 class Harness {
 public:
     explicit Harness(const std::string& options = DefaultOptions()) {
@@ -32,8 +37,11 @@ public:
         if (!options.empty())
             write("Options.ini", options);
     }
+    explicit Harness(InFolder folder) : folder_(std::move(folder.path)) {}
 
-    std::filesystem::path path() const { return dir_->path().toStdString(); }
+    std::filesystem::path path() const {
+        return dir_ ? std::filesystem::path(dir_->path().toStdString()) : folder_;
+    }
 
     void write(const char* name, const std::string& bytes) {
         std::ofstream f(path() / name, std::ios::binary);
@@ -85,6 +93,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+    std::filesystem::path folder_;
     std::unique_ptr<Program> program_;
     UtcTime time_;
 };

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -158,6 +160,54 @@ private slots:
         QVERIFY(WaitActive(view.carrier()));
         QTRY_COMPARE(activated.count(), 1);
         QCOMPARE(otherDeactivated.count(), 1);
+    }
+
+    // A new page shows only once its first load has ended: while the server
+    // is slow to answer, the screen's own picture shows at the page's place,
+    // and a window opened over the screen meanwhile stays above the page when
+    // it comes.
+    void pageShowsOnlyOnceItsLoadHasEnded() {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> clients;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* c = server.nextPendingConnection())
+                clients << c;
+        });
+        const auto request = [&clients]() -> QTcpSocket* {
+            for (QTcpSocket* c : clients)
+                if (c->bytesAvailable() > 0)
+                    return c;
+            return nullptr;
+        };
+        Screen screen("screen", QSize(680, 512));
+        screen.placeAt(150, 100);
+        WebView view(&screen, "view", QRect(0, 26, 680, 486));
+        screen.showActive();
+        QVERIFY(WaitActive(&screen));
+        view.navigate(QString("http://127.0.0.1:%1/").arg(server.serverPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(request(), 20000);
+        QVERIFY(view.carrier());
+        QTest::qWait(300); // what would show of a page that has not come, shows by now
+        QCOMPARE(DesktopPixel({150 + 340, 100 + 300}), QColor(200, 30, 30));
+        QCOMPARE(DesktopPixel({150 + 100, 100 + 450}), QColor(200, 30, 30));
+
+        Screen over("over", QSize(200, 200));
+        QPalette pal = over.palette();
+        pal.setColor(QPalette::Window, QColor(30, 30, 200));
+        over.setPalette(pal);
+        over.placeAt(150 + 300, 100 + 200);
+        over.showActive();
+        QVERIFY(WaitActive(&over));
+
+        const QByteArray body = "<body style='margin:0;background:rgb(0,128,0)'>";
+        request()->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                         "Content-Length: " +
+                         QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        request()->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(DesktopPixel({150 + 100, 100 + 450}), PageColour, 20000);
+        QTest::qWait(300);
+        QCOMPARE(DesktopPixel({150 + 340, 100 + 300}), QColor(30, 30, 200));
     }
 };
 

@@ -1,19 +1,130 @@
 // The web engine library: a QWebEngineView behind the WebBackend interface.
 #include "toolkit/web_backend.h"
+#include "toolkit/webengine/engine_settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QOpenGLContext>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
+#include <QStorageInfo>
+#include <QThread>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdio>
+#include <list>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
+// The pages' store of cookies and site storage: one profile for a folder,
+// shared by every page made while that folder is wanted. A folder where
+// nothing can be written gives a store in memory, as does no folder.
+struct Store {
+    QString folder; // as wanted; empty for memory only
+    bool onDisk = false;
+    QWebEngineProfile* profile = nullptr;
+    int pages = 0;
+};
+std::list<Store> g_stores;
+QString g_wantedFolder;
+
+// Room a store may take: it grows to hundreds of kilobytes and more, and on
+// a disk that is nearly full it would take the room the settings and the
+// high scores need.
+constexpr qint64 StoreRoom = 64LL << 20;
+
+// The disk has room, the folder exists, is the player's own and takes a file.
+bool Writable(const QString& folder) {
+    const QStorageInfo disk(QFileInfo(folder).absolutePath());
+    if (!disk.isValid() || disk.bytesAvailable() < StoreRoom)
+        return false;
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile probe(folder + QStringLiteral("/.written"));
+    const bool ok = probe.open(QIODevice::WriteOnly) && probe.write("1", 1) == 1 && probe.flush();
+    probe.close();
+    probe.remove();
+    return ok;
+}
+
+// An environment variable set for the time of a scope, and put back after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnvironment() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+QWebEngineProfile* OpenProfile(const QString& folder, bool onDisk) {
+    if (!onDisk)
+        return new QWebEngineProfile(); // off the record: in memory only
+    // A named profile writes its first settings where the data of the user
+    // lives before it is told its folder: that place is the folder too.
+    ScopedEnvironment dataHome("XDG_DATA_HOME", folder);
+    auto* profile = new QWebEngineProfile(QStringLiteral("WebStore"));
+    profile->setPersistentStoragePath(folder);
+    profile->setCachePath(folder);
+    // Pages are fetched anew at every start; cookies and site storage stay.
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    return profile;
+}
+
+Store& WantedStore() {
+    for (Store& s : g_stores)
+        if (s.folder == g_wantedFolder)
+            return s;
+    Store s;
+    s.folder = g_wantedFolder;
+    s.onDisk = !s.folder.isEmpty() && Writable(s.folder);
+    s.profile = OpenProfile(s.folder, s.onDisk);
+    g_stores.push_back(s);
+    return g_stores.back();
+}
+
+// Whether this process holds a file under the folder open.
+bool HoldsFileIn(const QString& folder) {
+    const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(prefix))
+            return true;
+    return false;
+}
+
+// The engine writes a store out when its profile goes, on threads of its
+// own, some of it through the program's event loop: the store is written
+// once none of its files is open any more.
+void CloseStore(Store& s) {
+    delete s.profile;
+    s.profile = nullptr;
+    if (!s.onDisk)
+        return;
+    QElapsedTimer time;
+    time.start();
+    while (HoldsFileIn(s.folder) && time.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(2);
+    }
+}
 
 // Re-requests the page from inside it (same origin, same cookies) and hands
 // back the raw bytes as hexadecimal text. The charset x-user-defined keeps
@@ -39,9 +150,13 @@ const char* const FetchBytesScript = R"JS(
 
 class EngineBackend final : public zunt::ui::WebBackend {
 public:
-    explicit EngineBackend(QWidget* parent) : view_(new QWebEngineView(parent)) {
+    explicit EngineBackend(QWidget* parent)
+        : store_(&WantedStore()), view_(new QWebEngineView(parent)) {
+        ++store_->pages;
         view_->setObjectName(QStringLiteral("WebEngineView"));
-        QWebEnginePage* page = view_->page();
+        QWebEnginePage* page = new QWebEnginePage(store_->profile, view_);
+        view_->setPage(page);
+        page->setBackgroundColor(QColor::fromRgb(zunt::ui::PagePlaceholderColour));
         // A page that nobody sees sleeps: once its loads have ended it is
         // frozen (no timers, no scripts), then discarded (its renderer let
         // go). A page that is shown again wakes by itself.
@@ -69,7 +184,8 @@ public:
                              }
                          });
     }
-    ~EngineBackend() override = default;
+    // The view and its page are gone by now (WebView deletes them first).
+    ~EngineBackend() override { --store_->pages; }
 
     QWidget* widget() override { return view_; }
     void navigate(const QString& url) override { view_->load(QUrl(url)); }
@@ -86,6 +202,7 @@ public:
     }
 
 private:
+    Store* store_;
     QWebEngineView* view_;
 };
 
@@ -98,17 +215,9 @@ namespace {
 // (a browser) does not inherit them.
 QList<QByteArray> g_engineSettings;
 
-void Set(const char* name, const QByteArray& value) {
-    qputenv(name, value);
-    g_engineSettings.push_back(name);
-}
-
-// The pages the program shows are forms and lists: the engine draws them in
-// software, without OpenGL: no GPU work, and none of the memory a software
-// OpenGL driver takes in the program. A developer who sets QT_QUICK_BACKEND
-// to another backend gets the engine's OpenGL drawing. The engine reads the
-// format of a context shared with the program's windows in either case; it
-// is made real here only for OpenGL drawing.
+// Drawn in software (see engine_settings.h), the engine only reads the
+// format of the context shared with the program's windows, which WebView
+// made before this library loaded; it is made real here for OpenGL drawing.
 bool softwareDrawing = false;
 
 void ChooseDrawing() {
@@ -116,27 +225,9 @@ void ChooseDrawing() {
     if (chosen)
         return;
     chosen = true;
-    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
-    const bool software = backend.isEmpty() || backend == "software";
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        // The engine's helper processes other than the pages' (none in this
-        // program's use) start on demand rather than from a zygote that
-        // waits from the start; the pages' own zygote and sandbox stay. The
-        // pages' few scripts run without the optimising compilers' memory.
-        // (Lite mode leaves no compiler for WebAssembly, which is switched
-        // off with it rather than by V8 with a warning.)
-        const QByteArray common =
-            "--no-unsandboxed-zygote --js-flags=\"--lite-mode --no-expose-wasm\"";
-        Set("QTWEBENGINE_CHROMIUM_FLAGS", software ? "--disable-gpu " + common : common);
-    }
-    if (software) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        // Nothing in the program draws with OpenGL now: the display's OpenGL
-        // support is not loaded at all (it is read on first use).
-        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
-            Set("QT_XCB_GL_INTEGRATION", "none");
-    }
-    // The shared context was made before this library loaded (WebView).
+    const zunt::ui::EngineSettings settings = zunt::ui::ChooseEngineSettings();
+    g_engineSettings = settings.variables;
+    const bool software = settings.software;
     if (QOpenGLContext* context = QOpenGLContext::globalShareContext();
         context && !software && !context->isValid())
         context->create();
@@ -162,6 +253,21 @@ void EngineMessages(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 } // namespace
+
+extern "C" Q_DECL_EXPORT void zunt_keep_web_store(const char* folder) {
+    g_wantedFolder = QString::fromUtf8(folder);
+}
+
+extern "C" Q_DECL_EXPORT void zunt_close_web_stores() {
+    for (auto it = g_stores.begin(); it != g_stores.end();) {
+        if (it->pages > 0) {
+            ++it;
+            continue;
+        }
+        CloseStore(*it);
+        it = g_stores.erase(it);
+    }
+}
 
 extern "C" Q_DECL_EXPORT zunt::ui::WebBackend* zunt_create_web_backend(QWidget* parent) {
     ChooseDrawing();

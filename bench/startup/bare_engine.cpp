@@ -1,0 +1,29 @@
+// The memory yardstick of the start-up benchmark: the least program that
+// shows one page in a QWebEngineView, with the game's engine settings made
+// before the application object, in a frameless window where the game shows
+// its account page (680 x 486 at 150, 126). It stays until it is ended.
+// Usage: bare_engine URL
+#include "toolkit/webengine/engine_settings.h"
+
+#include <QApplication>
+#include <QUrl>
+#include <QWebEngineView>
+#include <cstdlib>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return 2;
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    zunt::ui::ChooseEngineSettings();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QWebEngineView view;
+    view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    view.setWindowTitle(QStringLiteral("BareEngine"));
+    view.setGeometry(150, 126, 680, 486);
+    view.load(QUrl(QString::fromLocal8Bit(argv[1])));
+    view.show();
+    return app.exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The web engine's settings, one set for the game and for the start-up
+// benchmark's least engine program.
+//
+// The pages the program shows are forms and lists: the engine draws them in
+// software, without OpenGL: no GPU work, and none of the memory a software
+// OpenGL driver takes in the program. A developer who sets QT_QUICK_BACKEND
+// to another backend gets the engine's OpenGL drawing.
+#include <QByteArray>
+#include <QList>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace zunt::ui {
+
+struct EngineSettings {
+    bool software = true;        // the pages are drawn without OpenGL
+    QList<QByteArray> variables; // the environment variables set here
+};
+
+inline EngineSettings ChooseEngineSettings() {
+    EngineSettings s;
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    s.software = backend.isEmpty() || backend == "software";
+    const auto set = [&s](const char* name, const QByteArray& value) {
+        qputenv(name, value);
+        s.variables.push_back(name);
+    };
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        // The engine's helper processes other than the pages' (none in this
+        // program's use) start on demand rather than from a zygote that
+        // waits from the start; the pages' own zygote and sandbox stay. The
+        // pages' few scripts run without the optimising compilers' memory.
+        // (Lite mode leaves no compiler for WebAssembly, which is switched
+        // off with it rather than by V8 with a warning.)
+        const QByteArray common =
+            "--no-unsandboxed-zygote --js-flags=\"--lite-mode --no-expose-wasm\"";
+        set("QTWEBENGINE_CHROMIUM_FLAGS", s.software ? "--disable-gpu " + common : common);
+    }
+    if (s.software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Nothing in the program draws with OpenGL now: the display's OpenGL
+        // support is not loaded at all (it is read on first use).
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+            set("QT_XCB_GL_INTEGRATION", "none");
+    }
+    return s;
+}
+
+} // namespace zunt::ui
