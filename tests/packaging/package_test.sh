@@ -178,16 +178,15 @@ exec 3<>"/dev/tcp/127.0.0.1/$port"
 printf 'GET /app/stats.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
 head -1 <&3 | grep -q '^HTTP/1.1 200' || fail "the installed site does not answer its top list"
 exec 3<&-
-kill "$site_pid" && wait "$site_pid" || true
-[ -f "$root$state/zunt-site.sqlite" ] || fail "the installed site stores nothing in $state"
 
 # The menu entry's start in a fresh home: the player's folder is made from
 # the installed defaults, and the game plays there with the installed web
-# engine library.
+# engine library, which it loads for the installed site's account page (a
+# start with no site to reach never loads it).
 mkdir -p "$root/home/player"
 start_inside env HOME=/home/player DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
     DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" QTWEBENGINE_DISABLE_SANDBOX=1 \
-    ZUNT_SITE_BASE_URL=http://127.0.0.1:9 sh -c "cd / && exec $exec_line" >"$work/game.log" 2>&1
+    ZUNT_SITE_BASE_URL="http://127.0.0.1:$port" sh -c "cd / && exec $exec_line" >"$work/game.log" 2>&1
 game_pid=$!
 folder=$root/home/player/.local/share/zunt
 plugin=/usr/lib/games/zunt/libzunt-webengine.so
@@ -203,6 +202,8 @@ for f in Words1.zunt Words2.zunt; do
 done
 kill "$game_pid" && wait "$game_pid" || true
 rm -rf "$root/home/player"
+kill "$site_pid" && wait "$site_pid" || true
+[ -f "$root$state/zunt-site.sqlite" ] || fail "the installed site stores nothing in $state"
 
 # A removal leaves the site's state, key and user; a purge takes them and
 # every other file of both packages away.
