@@ -160,12 +160,17 @@ void Stop(pid_t runner) {
     waitpid(runner, nullptr, 0);
 }
 
+// PSS and USS count the pages of shared libraries, which other programs on
+// the machine that map the same libraries (other Qt or web-engine programs)
+// share: they follow what else runs. The anonymous and shared memory's PSS
+// (Pss_Anon + Pss_Shmem) is shared only within the program's own tree, so it
+// is the program's own whatever runs beside it.
 struct Memory {
-    double pss = 0, uss = 0; // MiB
+    double pss = 0, uss = 0, anon = 0; // MiB
 };
 
 Memory TreeMemory(pid_t runner) {
-    long pss = 0, uss = 0;
+    long pss = 0, uss = 0, anon = 0;
     for (pid_t p : ProgramTree(runner)) {
         std::ifstream f("/proc/" + std::to_string(p) + "/smaps_rollup");
         for (std::string line; std::getline(f, line);) {
@@ -173,9 +178,11 @@ Memory TreeMemory(pid_t runner) {
                 pss += std::stol(line.substr(4));
             else if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
                 uss += std::stol(line.substr(line.find(':') + 1));
+            else if (line.rfind("Pss_Anon:", 0) == 0 || line.rfind("Pss_Shmem:", 0) == 0)
+                anon += std::stol(line.substr(line.find(':') + 1));
         }
     }
-    return {pss / 1024.0, uss / 1024.0};
+    return {pss / 1024.0, uss / 1024.0, anon / 1024.0};
 }
 
 long Switches(pid_t process, pid_t thread) {
@@ -682,7 +689,7 @@ int main(int argc, char** argv) {
     if (peer)
         weighed.insert(weighed.begin() + 2, &khangman);
     const int rounds = 3;
-    std::map<std::string, std::vector<double>> pss, uss, gui, tree;
+    std::map<std::string, std::vector<double>> pss, uss, anon, gui, tree;
     for (int r = 0; r < rounds; ++r) {
         for (const Program* p : weighed) {
             if (p->zunt)
@@ -692,6 +699,7 @@ int main(int argc, char** argv) {
             const Memory m = TreeMemory(runner);
             pss[p->name].push_back(m.pss);
             uss[p->name].push_back(m.uss);
+            anon[p->name].push_back(m.anon);
             const long g0 = GuiSwitches(runner), t0 = TreeSwitches(runner);
             std::this_thread::sleep_for(std::chrono::seconds(10));
             gui[p->name].push_back((GuiSwitches(runner) - g0) / 10.0);
@@ -699,21 +707,31 @@ int main(int argc, char** argv) {
             Stop(runner);
         }
     }
-    std::map<std::string, double> P, U;
+    std::map<std::string, double> P, U, A;
     for (const Program* p : weighed) {
         P[p->name] = Median(pss[p->name]);
         U[p->name] = Median(uss[p->name]);
+        A[p->name] = Median(anon[p->name]);
     }
-    std::printf("\nprocess tree 8 s after the start, median of %d rounds (MiB; PSS ratio to the "
+    std::printf("\nprocess tree 8 s after the start, median of %d rounds (MiB; ratios to the "
                 "least engine, the bare window%s)\n",
                 rounds, peer ? ", khangman" : "");
+    std::printf("  %-14s %6s %6s %6s   %-17s   %s\n", "", "PSS", "USS", "anon", "PSS ratios",
+                "anon ratios");
     for (const Program* p : weighed) {
-        const double v = P[p->name];
-        std::printf("  %-14s PSS %6.1f  USS %6.1f   %5.2f %5.2f", p->name.c_str(), v, U[p->name],
-                    v / P[engine.name], v / P[bare.name]);
-        if (peer)
-            std::printf(" %5.2f", v / P[khangman.name]);
-        std::printf("\n");
+        const auto ratios = [&](std::map<std::string, double>& m) {
+            const double v = m[p->name];
+            char cell[64];
+            if (peer)
+                std::snprintf(cell, sizeof cell, "%5.2f %5.2f %5.2f", v / m[engine.name],
+                              v / m[bare.name], v / m[khangman.name]);
+            else
+                std::snprintf(cell, sizeof cell, "%5.2f %5.2f", v / m[engine.name],
+                              v / m[bare.name]);
+            return std::string(cell);
+        };
+        std::printf("  %-14s %6.1f %6.1f %6.1f   %-17s   %s\n", p->name.c_str(), P[p->name],
+                    U[p->name], A[p->name], ratios(P).c_str(), ratios(A).c_str());
     }
     std::printf("\nwake-ups a second, 8-18 s after the start (GUI thread / whole tree)\n");
     for (const Program* p : weighed)

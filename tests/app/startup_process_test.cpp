@@ -281,8 +281,9 @@ private slots:
         QTemporaryDir dir;
         WriteFile(dir.filePath("Options.ini"), OptionsText(DefaultLines(MarkerIdle)));
         Game game(dir.path(), "http://127.0.0.1:9");
-        QVERIFY2(!WaitWindow("Form1").isEmpty(), "the main menu did not show");
-        QVERIFY2(!WaitWindow("Form7", 30000).isEmpty(), "the account check's notice did not show");
+        QVERIFY2(!WaitWindow("ZUNT").isEmpty(), "the main menu did not show");
+        QVERIFY2(!WaitWindow("ZUNT .+ Message", 30000).isEmpty(),
+                 "the account check's notice did not show");
         const qint64 pid = game.process.processId();
         QVERIFY(!ReadFile(QString("/proc/%1/maps").arg(pid)).contains("libQt6WebEngineCore"));
         QCOMPARE(ReadFile(QString("/proc/%1/task/%1/children").arg(pid)).trimmed(), QByteArray());
