@@ -141,8 +141,14 @@ BorderlessForm::BorderlessForm(const char* name, const char* title, QSize client
     static MapWatch* watch = [] {
         auto* w = new MapWatch;
         QCoreApplication::instance()->installNativeEventFilter(w);
+        // The toolkit's active window gone: with the focus window, or with
+        // the focus widget when only the widgets' side lost it.
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* now) {
             if (!now)
+                CheckActivationKept(100);
+        });
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (!now && !QApplication::activeWindow())
                 CheckActivationKept(100);
         });
         return w;
@@ -188,6 +194,9 @@ void BorderlessForm::RequestActivation(bool onDesktop) {
     g_lastAsked = this;
     g_askedAt.start();
     g_askedAgain = 0;
+    // Looked at once the desktop has had the time to answer, in case no
+    // news of a lost activation comes at all.
+    CheckActivationKept(1000);
     wantActive_ = false;
     if (onDesktop || !OnX11())
         activateWindow();
@@ -392,10 +401,10 @@ void BorderlessForm::CheckActivationKept(int afterMs) {
         CheckActivationKept(500);
         const auto own = static_cast<xcb_window_t>(wanted->internalWinId());
         const xcb_window_t focus = InputFocus(c);
-        if (focus == own) {
-            // The window has the X focus already (its news of it did not
-            // count, as when the pointer was what gave it): the toolkit
-            // takes it as the active window.
+        if (focus == own || QGuiApplication::focusWindow() == wanted->windowHandle()) {
+            // The window has the focus already (its news of it did not
+            // count, or reached the window but not its widgets): the
+            // toolkit takes it as the active window.
             QT_WARNING_PUSH
             QT_WARNING_DISABLE_DEPRECATED
             QApplication::setActiveWindow(wanted);
