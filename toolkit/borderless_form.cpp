@@ -6,6 +6,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -25,8 +26,15 @@ namespace zunt::ui {
 namespace {
 // The screen whose activation was reported last and not yet ended.
 QPointer<BorderlessForm> g_activeScreen;
-// The window the program last asked the desktop to make the active one.
+// The window the program last asked the desktop to make the active one,
+// when it asked, and how often the request has been sent again since.
 QPointer<BorderlessForm> g_lastAsked;
+QElapsedTimer g_askedAt;
+int g_askedAgain = 0;
+// How long after the program's request an activation lost on the way is
+// still asked for again, and how often at most.
+constexpr qint64 kAskAgainWithinMs = 5000;
+constexpr int kAskAgainAtMost = 2;
 // The windows the last minimising of the program took down, still to come
 // back together.
 QList<QPointer<BorderlessForm>> g_minimised;
@@ -48,6 +56,40 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
+}
+
+// The desktop's active window (_NET_ACTIVE_WINDOW), none when the window
+// manager names none.
+xcb_window_t DesktopActiveWindow(xcb_connection_t* c) {
+    const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (active == XCB_ATOM_NONE || !screen)
+        return XCB_WINDOW_NONE;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_WINDOW &&
+        xcb_get_property_value_length(reply) >= 4)
+        window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return window;
+}
+
+// The X server's keyboard focus window.
+xcb_window_t InputFocus(xcb_connection_t* c) {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t window = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return window;
+}
+
+// A top-level window of this program (a screen or a window of its own).
+bool OneOfOurs(xcb_window_t window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->internalWinId() == window)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -99,6 +141,16 @@ BorderlessForm::BorderlessForm(const char* name, const char* title, QSize client
     static MapWatch* watch = [] {
         auto* w = new MapWatch;
         QCoreApplication::instance()->installNativeEventFilter(w);
+        // The toolkit's active window gone: with the focus window, or with
+        // the focus widget when only the widgets' side lost it.
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* now) {
+            if (!now)
+                CheckActivationKept(100);
+        });
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (!now && !QApplication::activeWindow())
+                CheckActivationKept(100);
+        });
         return w;
     }();
     (void)watch;
@@ -140,6 +192,11 @@ void BorderlessForm::bringToFront() {
 // window is hidden or another window is asked for.
 void BorderlessForm::RequestActivation(bool onDesktop) {
     g_lastAsked = this;
+    g_askedAt.start();
+    g_askedAgain = 0;
+    // Looked at once the desktop has had the time to answer, in case no
+    // news of a lost activation comes at all.
+    CheckActivationKept(1000);
     wantActive_ = false;
     if (onDesktop || !OnX11())
         activateWindow();
@@ -228,6 +285,8 @@ void BorderlessForm::RestoreOthers() {
         if (form && form != this && form->isVisible() && form->isMinimized())
             form->showNormal();
     g_lastAsked = this;
+    g_askedAt.start();
+    g_askedAgain = 0;
     raise();
     activateWindow();
 }
@@ -309,6 +368,59 @@ void BorderlessForm::HandActivationOn() {
         wanted->raise();
         wanted->activateWindow();
     }
+}
+
+// When a window of the program loses the focus, the toolkit waits a moment
+// for the next one to gain it before it counts none of the program's windows
+// active. A window manager slow to hand the focus over (a busy machine) can
+// miss that moment: the toolkit then keeps no active window, the screen the
+// program asked for stays up, and the player's keys go nowhere. If the
+// desktop's active window is one of the program's or none, the activation
+// was lost on the way, not taken by another program: the window asked for
+// last is made active once more, shortly after the program's request and a
+// bounded number of times (each looked at again a while later).
+void BorderlessForm::CheckActivationKept(int afterMs) {
+    if (!OnX11())
+        return;
+    QTimer::singleShot(afterMs, qGuiApp, [] {
+        BorderlessForm* wanted = g_lastAsked;
+        if (QApplication::activeWindow() || !wanted || !wanted->isVisible() ||
+            wanted->isMinimized() || !wanted->isEnabled() || !wanted->mapped_ ||
+            !g_askedAt.isValid() || g_askedAt.elapsed() > kAskAgainWithinMs ||
+            g_askedAgain >= kAskAgainAtMost)
+            return;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection())
+            return;
+        xcb_connection_t* c = x11->connection();
+        const xcb_window_t desktopActive = DesktopActiveWindow(c);
+        if (desktopActive != XCB_WINDOW_NONE && !OneOfOurs(desktopActive))
+            return;
+        ++g_askedAgain;
+        // Looked at again once the desktop has had the time to answer.
+        CheckActivationKept(500);
+        const auto own = static_cast<xcb_window_t>(wanted->internalWinId());
+        const xcb_window_t focus = InputFocus(c);
+        if (focus == own || QGuiApplication::focusWindow() == wanted->windowHandle()) {
+            // The window has the focus already (its news of it did not
+            // count, or reached the window but not its widgets): the
+            // toolkit takes it as the active window.
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            QApplication::setActiveWindow(wanted);
+            QT_WARNING_POP
+            return;
+        }
+        if (desktopActive == own) {
+            // The window manager counts it active and will not hand it the
+            // focus again; the window takes the focus itself.
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
+            xcb_flush(c);
+            return;
+        }
+        wanted->raise();
+        wanted->activateWindow();
+    });
 }
 
 BorderlessForm* BorderlessForm::OwnerOf(QWidget* window) {

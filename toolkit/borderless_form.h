@@ -88,6 +88,7 @@ private:
     void RequestActivation(bool onDesktop);
     class MapWatch;
     static void NoteMapped(WId window, bool mapped);
+    static void CheckActivationKept(int afterMs);
 
     Kind kind_;
     // An activation asked for before the window was mapped.

@@ -135,16 +135,34 @@ inline QString WindowName(const QWidget* w) {
                                      : w->objectName();
 }
 
+// The desktop's side of the focus: the window manager's active window and
+// the X server's focus window, by their ids.
+inline QString DesktopFocus() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    xprop.waitForFinished(5000);
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    xdotool.waitForFinished(5000);
+    const qulonglong focus = xdotool.readAllStandardOutput().trimmed().toULongLong();
+    return QStringLiteral("%1; X focus 0x%2")
+        .arg(QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed(),
+             QString::number(focus, 16));
+}
+
 // Which window has the focus instead of the one a test waits for.
 inline QString FocusReport(const QWidget* wanted) {
-    return QStringLiteral("%1 did not become active (visible %2, enabled %3, minimised %4); "
-                          "the active window is %5")
+    return QStringLiteral("%1 (0x%2) did not become active (visible %3, enabled %4, "
+                          "minimised %5); the active window is %6; desktop: %7")
         .arg(WindowName(wanted))
+        .arg(wanted ? QString::number(wanted->internalWinId(), 16) : QStringLiteral("0"))
         .arg(int(wanted && wanted->isVisible()))
         .arg(int(wanted && wanted->isEnabled()))
         .arg(int(wanted && wanted->isMinimized()))
         .arg(QApplication::activeWindow() ? WindowName(QApplication::activeWindow())
-                                          : QStringLiteral("none of the program's"));
+                                          : QStringLiteral("none of the program's"))
+        .arg(DesktopFocus());
 }
 
 // Waits until the program has made the window the desktop's active window.
