@@ -292,23 +292,23 @@ private:
                ec == asio::error::eof;
     }
 
-    void onHeader(beast::error_code ec) {
-        if (ended(ec)) {
+    // Ends or refuses the connection after a failed read; false when the
+    // read went well.
+    bool failed(beast::error_code ec) {
+        if (ended(ec))
             close();
-            return;
-        }
-        if (ec == bhttp::error::header_limit) {
+        else if (ec == bhttp::error::header_limit)
             refuse(431);
-            return;
-        }
-        if (ec == bhttp::error::body_limit) {
+        else if (ec == bhttp::error::body_limit)
             refuse(413);
-            return;
-        }
-        if (ec) {
+        else if (ec)
             refuse(400);
+        return static_cast<bool>(ec);
+    }
+
+    void onHeader(beast::error_code ec) {
+        if (failed(ec))
             return;
-        }
         const auto& header = parser_->get();
         if (static_cast<std::size_t>(std::distance(header.begin(), header.end())) >
             server_.limits.headerFields) {
@@ -325,18 +325,8 @@ private:
     }
 
     void onRead(beast::error_code ec) {
-        if (ended(ec)) {
-            close();
+        if (failed(ec))
             return;
-        }
-        if (ec == bhttp::error::body_limit) {
-            refuse(413);
-            return;
-        }
-        if (ec) {
-            refuse(400);
-            return;
-        }
         auto message = parser_->release();
         auto request = std::make_shared<Request>(requestOf(message));
         request->body = std::move(message.body());

@@ -3,6 +3,7 @@
 // read from the user page, a player known again at the next start, play
 // without an account, and offline play when the site cannot be had.
 #include "support/box_texts.h"
+#include "support/closed_port.h"
 #include "support/small_disk.h"
 #include "support/ui_harness.h"
 
@@ -38,15 +39,6 @@ namespace {
 constexpr int PageTimeout = 40000;
 
 std::string g_noNamespace; // why a read-only folder cannot be had, if so
-
-// A loopback port on which nothing listens.
-QString ClosedPortUrl() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return QString("http://127.0.0.1:%1").arg(port);
-}
 
 // A loopback port that takes every connection and never answers.
 class SilentServer {

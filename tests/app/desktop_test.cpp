@@ -2,6 +2,7 @@
 // click) sees its windows, a real pointer clicks them and a real keyboard
 // types into them (xdotool through the X server).
 #include "support/box_texts.h"
+#include "support/closed_port.h"
 #include "support/desktop_process.h"
 #include "support/ui_harness.h"
 
@@ -76,15 +77,6 @@ void Key(const char* key) {
 void TypeOnKeyboard(const QString& text) {
     Xdotool({"type", "--delay", "30", text});
     XRoundTrip();
-}
-
-// A loopback port on which nothing listens.
-QString ClosedPortUrl() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return QString("http://127.0.0.1:%1").arg(port);
 }
 
 QString U(const char* utf8) {
