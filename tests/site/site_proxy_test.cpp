@@ -2,6 +2,7 @@
 // PostgreSQL 15 database, behind a real nginx with the site's proxy settings.
 #include "raw_client.h"
 #include "servers.h"
+#include "shared_postgres.h"
 #include "site_process.h"
 
 #include <httplib.h>
@@ -24,19 +25,6 @@ using namespace zunt::site::testing;
 namespace {
 
 constexpr const char* kBuildKey = "7e3c5a9d2f4b6018c0e9d7a3b5f21c64";
-
-PostgresServer* postgres = nullptr;
-
-class PostgresEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { postgres = new PostgresServer(); }
-    void TearDown() override {
-        delete postgres;
-        postgres = nullptr;
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
 
 std::string uploadTarget(const std::string& name, int points, int words) {
     return "/app/receive.php?key=" + std::string(kBuildKey) + "&user=" + name +

@@ -1,6 +1,7 @@
 // The running zunt-site program, driven over HTTP as the game and a player would.
 #include "raw_client.h"
 #include "servers.h"
+#include "shared_postgres.h"
 #include "site_process.h"
 
 #include <httplib.h>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
 using zunt::site::testing::PostgresSession;
 using zunt::site::testing::RawConnection;
@@ -34,19 +36,6 @@ using zunt::site::testing::statusOf;
 using zunt::site::testing::TempDir;
 
 namespace {
-
-PostgresServer* postgres = nullptr;
-
-class PostgresEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { postgres = new PostgresServer(); }
-    void TearDown() override {
-        delete postgres;
-        postgres = nullptr;
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
 
 constexpr const char* kBuildKey = "7e3c5a9d2f4b6018c0e9d7a3b5f21c64";
 constexpr const char* kHtml = "text/html; charset=windows-1251";

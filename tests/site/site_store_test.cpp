@@ -2,6 +2,7 @@
 // of cases: what one keeps and answers, the other keeps and answers alike.
 #include "crypto.h"
 #include "servers.h"
+#include "shared_postgres.h"
 #include "store.h"
 
 #include <sqlite3.h>
@@ -16,23 +17,11 @@
 #include <thread>
 
 namespace zs = zunt::site;
+using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
 using zunt::site::testing::TempDir;
 
 namespace {
-
-PostgresServer* postgres = nullptr;
-
-class PostgresEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { postgres = new PostgresServer(); }
-    void TearDown() override {
-        delete postgres;
-        postgres = nullptr;
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
 
 // A verified upload without a per-name limit, as most cases here need.
 void Add(zs::Store& store, const std::string& name, long long points, long long words,
