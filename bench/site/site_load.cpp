@@ -11,7 +11,8 @@
 //   register   GET / while 64 clients register from one address (as fast as they
 //              are answered, and 2,000 a second in all), beside GET / alone, turn
 //              about, on both stores; the site, the flood and the timing client
-//              on cores of their own; with ZUNT_SITE_REFERENCE that build too
+//              on cores of their own (not with ZUNT_BENCH_UNPINNED); with
+//              ZUNT_SITE_REFERENCE that build too
 //   lock       GET / and the sign-in page while the store is locked 10 s (the
 //              SQLite file's write lock; PostgreSQL's scores table)
 //   reference  uploads on both stores, this build beside ZUNT_SITE_REFERENCE (an
@@ -482,7 +483,8 @@ std::pair<std::string, std::string> browser(int port) {
 
 // The cores this process may use, split three ways so that the site (with its
 // database), the flood's clients and the timing client never take turns on one
-// core: the site about half, the timing client one of its own, the flood the rest.
+// core: the site about half, the timing client two of its own (one alone would
+// leave it no way round whatever else the machine runs there), the flood the rest.
 struct CoreSplit {
     cpu_set_t all;
     cpu_set_t site;
@@ -503,7 +505,13 @@ CoreSplit splitCores() {
         }
     }
     s.site = s.timer = s.flood = s.all;
-    if (cores.size() < 4) {
+    // On a machine that other work shares, threads held to a few cores cannot
+    // get out of its way: ZUNT_BENCH_UNPINNED leaves the placing to the kernel.
+    if (std::getenv("ZUNT_BENCH_UNPINNED")) {
+        s.text = "cores not split (ZUNT_BENCH_UNPINNED)";
+        return s;
+    }
+    if (cores.size() < 6) {
         s.text = "cores not split (" + std::to_string(cores.size()) + " only)";
         return s;
     }
@@ -516,12 +524,12 @@ CoreSplit splitCores() {
                (to - from > 1 ? "-" + std::to_string(cores[to - 1]) : "");
     };
     for (std::size_t i = 0; i < cores.size(); ++i) {
-        CPU_SET(cores[i], i < siteCores ? &s.site : i == siteCores ? &s.timer : &s.flood);
+        CPU_SET(cores[i], i < siteCores ? &s.site : i < siteCores + 2 ? &s.timer : &s.flood);
     }
     s.split = true;
     s.text = "cores: site and database " + range(0, siteCores) + ", timing client " +
-             range(siteCores, siteCores + 1) + ", flood clients " +
-             range(siteCores + 1, cores.size());
+             range(siteCores, siteCores + 2) + ", flood clients " +
+             range(siteCores + 2, cores.size());
     return s;
 }
 
