@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <stdexcept>
 #include <thread>
 
@@ -25,6 +26,12 @@ namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// Threads carry the name of their lane ("top -H", /proc/PID/task/*/comm), so
+// that what each lane costs can be seen from outside.
+void nameThread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -49,9 +56,12 @@ bool sameName(std::string_view a, std::string_view b) {
 // A fixed set of threads taking jobs from a bounded queue.
 class WorkerPool {
 public:
-    WorkerPool(int threads, std::size_t capacity) : capacity_(capacity) {
+    WorkerPool(int threads, std::size_t capacity, const char* name) : capacity_(capacity) {
         for (int i = 0; i < threads; ++i) {
-            threads_.emplace_back([this] { loop(); });
+            threads_.emplace_back([this, name] {
+                nameThread(name);
+                loop();
+            });
         }
     }
     ~WorkerPool() { shutdown(); }
@@ -225,7 +235,8 @@ struct Server::Impl {
         : handler(std::move(h)), limits(l), logger(std::move(lg)), router(std::move(r)),
           commonHeaders(std::move(common)), contexts(makeContexts(l.ioThreads)),
           ioc(*contexts.front()), acceptor(ioc), signals(ioc, SIGINT, SIGTERM),
-          pool(l.workers, l.queue), hashPool(l.hashWorkers, l.hashQueue) {}
+          pool(l.workers, l.queue, "zunt-store"),
+          hashPool(l.hashWorkers, l.hashQueue, "zunt-hash") {}
 
     // One event loop per I/O thread: a connection lives on one of them from its
     // accept to its end, so reading, answering and writing never change threads.
@@ -530,8 +541,13 @@ void Server::run(bool stopOnSignals) {
     }
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < impl_->contexts.size(); ++i) {
-        threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
+        threads.emplace_back([this, i] {
+            nameThread("zunt-io");
+            impl_->contexts[i]->run();
+        });
     }
+    // The calling thread, which keeps the program's name, is the I/O thread
+    // that also accepts.
     impl_->ioc.run();
     keep.clear();
     for (auto& t : threads) {

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,8 +37,8 @@ constexpr const char* kUsage =
     "  --behind-proxy          take the client address from X-Real-IP and the\n"
     "                          scheme from X-Forwarded-Proto (only behind nginx)\n"
     "  --workers N             I/O threads, and as many for uploads and posted\n"
-    "                          forms (default: one per core, 2 to 16); each may\n"
-    "                          hold one database connection\n"
+    "                          forms (default: one per core it may run on, 2 to\n"
+    "                          16); each may hold one database connection\n"
     "  --max-connections N     open connections at most (default 8192); more\n"
     "                          are closed as soon as they are accepted\n"
     "  --hash-workers N        threads for password hashing (default 2 to 4 by the\n"
@@ -145,7 +146,12 @@ int serve(const Options& options) {
     }
     zunt::site::initCrypto();
     zunt::site::http::Limits limits;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The cores this process may run on (taskset, systemd's CPUAffinity), not
+    // every core of the machine: more threads than that only take turns.
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cpu_set_t allowed; sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        cores = CPU_COUNT(&allowed);
+    }
     limits.ioThreads = options.workers > 0 ? options.workers : std::clamp(cores, 2, 16);
     limits.workers = limits.ioThreads;
     // Each Argon2id hash holds 64 MiB and a core: a few at once, never all cores.

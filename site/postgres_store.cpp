@@ -480,6 +480,19 @@ public:
     // The key's row, locked FOR UPDATE, makes the check and the count one step.
     long long takeTry(std::string_view key, long long nowMs, const TryRule& rule) override {
         auto c = pool_.acquire();
+        // A refused try counts nothing, so a key within its wait is refused on
+        // one plain read: no row lock, no write, no transaction of its own. The
+        // read sees the store at one moment, as exact as the locked check below.
+        {
+            auto r = c->run("SELECT count, last FROM failures WHERE key = $1", Params().bytes(key));
+            if (r->rows() > 0) {
+                const long long wait =
+                    TryWaitMs(static_cast<int>(r->integer(0, 0)), r->integer(0, 1), nowMs, rule);
+                if (wait > 0) {
+                    return wait;
+                }
+            }
+        }
         c->run("DELETE FROM failures WHERE last < $1 AND key <> $2",
                Params().integer(nowMs - kForgetAllMs).bytes(key));
         Transaction tx(*c);

@@ -440,6 +440,21 @@ public:
     // The write lock of BEGIN IMMEDIATE makes the check and the count one step.
     long long takeTry(std::string_view key, long long nowMs, const TryRule& rule) override {
         auto c = lease();
+        // A refused try counts nothing, so a key within its wait is refused on
+        // a read, which takes no write lock: a flood of refused tries never
+        // queues behind the writers nor holds them up. What the read sees is
+        // the store at one moment, as exact as the check made under the lock.
+        {
+            Statement peek(c->get(), "SELECT count, last FROM failures WHERE key = ?");
+            peek.blob(1, key);
+            if (peek.step()) {
+                const long long wait =
+                    TryWaitMs(static_cast<int>(peek.columnInt(0)), peek.columnInt(1), nowMs, rule);
+                if (wait > 0) {
+                    return wait;
+                }
+            }
+        }
         Transaction tx(*c);
         Statement purge(c->get(), "DELETE FROM failures WHERE last < ? AND key <> ?");
         purge.integer(1, nowMs - kForgetAllMs).blob(2, key);

@@ -8,8 +8,11 @@
 //   guesses    200 wrong passwords for one name, then the right one
 //   kill       kill -9 during 20 upload streams, SQLite and PostgreSQL
 //   stats      /app/stats.php with 10^6 stored scores (SQLite and PostgreSQL)
-//   register   GET / while 64 clients register from one address, beside GET / alone,
-//              turn about, on both stores
+//   register   GET / while 64 clients register from one address (as fast as they
+//              are answered, and 2,000 a second in all), beside GET / alone, turn
+//              about, on both stores; the site, the flood and the timing client
+//              on cores of their own (not with ZUNT_BENCH_UNPINNED); with
+//              ZUNT_SITE_REFERENCE that build too
 //   lock       GET / and the sign-in page while the store is locked 10 s (the
 //              SQLite file's write lock; PostgreSQL's scores table)
 //   reference  uploads on both stores, this build beside ZUNT_SITE_REFERENCE (an
@@ -38,7 +41,9 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <sched.h>
 #include <set>
 #include <signal.h>
 #include <sstream>
@@ -476,23 +481,151 @@ std::pair<std::string, std::string> browser(int port) {
             at == std::string::npos ? "" : page->body.substr(at + field.size(), 64)};
 }
 
+// The cores this process may use, split three ways so that the site (with its
+// database), the flood's clients and the timing client never take turns on one
+// core: the site about half, the timing client two of its own (one alone would
+// leave it no way round whatever else the machine runs there), the flood the rest.
+struct CoreSplit {
+    cpu_set_t all;
+    cpu_set_t site;
+    cpu_set_t timer;
+    cpu_set_t flood;
+    bool split = false;
+    std::string text;
+};
+
+CoreSplit splitCores() {
+    CoreSplit s;
+    CPU_ZERO(&s.all);
+    sched_getaffinity(0, sizeof s.all, &s.all);
+    std::vector<int> cores;
+    for (int i = 0; i < CPU_SETSIZE; ++i) {
+        if (CPU_ISSET(i, &s.all)) {
+            cores.push_back(i);
+        }
+    }
+    s.site = s.timer = s.flood = s.all;
+    // On a machine that other work shares, threads held to a few cores cannot
+    // get out of its way: ZUNT_BENCH_UNPINNED leaves the placing to the kernel.
+    if (std::getenv("ZUNT_BENCH_UNPINNED")) {
+        s.text = "cores not split (ZUNT_BENCH_UNPINNED)";
+        return s;
+    }
+    if (cores.size() < 6) {
+        s.text = "cores not split (" + std::to_string(cores.size()) + " only)";
+        return s;
+    }
+    CPU_ZERO(&s.site);
+    CPU_ZERO(&s.timer);
+    CPU_ZERO(&s.flood);
+    const std::size_t siteCores = cores.size() / 2;
+    auto range = [&](std::size_t from, std::size_t to) {
+        return std::to_string(cores[from]) +
+               (to - from > 1 ? "-" + std::to_string(cores[to - 1]) : "");
+    };
+    for (std::size_t i = 0; i < cores.size(); ++i) {
+        CPU_SET(cores[i], i < siteCores ? &s.site : i < siteCores + 2 ? &s.timer : &s.flood);
+    }
+    s.split = true;
+    s.text = "cores: site and database " + range(0, siteCores) + ", timing client " +
+             range(siteCores, siteCores + 2) + ", flood clients " +
+             range(siteCores + 2, cores.size());
+    return s;
+}
+
+void pinTo(const cpu_set_t& set) {
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+// CPU time in ms of a process's threads, summed by thread name.
+std::map<std::string, double> threadCpu(pid_t pid) {
+    std::map<std::string, double> out;
+    const double tick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+        const auto open = stat.find('(');
+        const auto close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        const std::string name = stat.substr(open + 1, close - open - 1);
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0;
+        unsigned long long stime = 0;
+        // After the name: state is field 3, utime 14 and stime 15.
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) {
+                utime = std::stoull(field);
+            } else if (i == 15) {
+                stime = std::stoull(field);
+            }
+        }
+        out[name] += static_cast<double>(utime + stime) * tick;
+    }
+    return out;
+}
+
 // 64 clients register from one address, each request on a connection of its
-// own; GET / is timed beside them and alone, turn about, 5 s a turn, two turns
-// each, on both stores.
+// own, as fast as they are answered and paced; GET / is timed beside them and
+// alone, turn about, 5 s a turn, two rounds, on both stores; with
+// ZUNT_SITE_REFERENCE (an earlier build) that one too, in the same rounds. The site and its
+// database, the flood's clients and the timing client each have cores of their own. The site's
+// threads' CPU by lane is taken during the flood turns.
 void registerFlood() {
-    auto run = [](const char* store, const std::string& db) {
-        SiteProcess site({"--quiet", "--db", db});
+    // The paced flood: what the earlier build refused a second on PostgreSQL,
+    // so that both builds are timed beside the same load as well.
+    constexpr int kPacedRate = 2000;
+    const CoreSplit cores = splitCores();
+    std::printf("register: %s\n", cores.text.c_str());
+    const char* earlier = std::getenv("ZUNT_SITE_REFERENCE");
+    struct Build {
+        const char* label;
+        SiteOptions options;
+    };
+    std::vector<Build> builds = {{"this build", {}}};
+    if (earlier && access(earlier, X_OK) == 0) {
+        builds.push_back({"earlier build", {{}, earlier}});
+    }
+    struct Figure {
+        std::vector<std::vector<double>> alone;
+        std::vector<std::vector<double>> during;
+        std::vector<std::vector<double>> paced;
+        int made = 0;
+        int refused = 0;
+        int busy = 0;
+        double seconds = 0;
+        std::map<std::string, double> cpu; // ms, flood turns only
+    };
+    auto flooded = [&](const std::string& db, const Build& build, Figure& figure) {
+        pinTo(cores.site);
+        auto args = std::vector<std::string>{"--quiet", "--db", db};
+        if (!build.options.program.empty()) {
+            args.push_back("--development");
+        }
+        SiteProcess site(args, {}, build.options);
+        pinTo(cores.timer);
         const auto [cookie, token] = browser(site.port());
         std::atomic<int> made{0};
         std::atomic<int> refused{0};
         std::atomic<int> busy{0};
         std::atomic<int> names{0};
-        auto beside = [&] {
+        // As fast as the site answers them, or `rate` a second in all.
+        auto beside = [&](int rate) {
             std::atomic<bool> stop{false};
             std::vector<std::thread> flood;
             for (int t = 0; t < 64; ++t) {
-                flood.emplace_back([&] {
+                flood.emplace_back([&, rate] {
+                    pinTo(cores.flood);
+                    const auto every = std::chrono::microseconds(rate > 0 ? 64000000 / rate : 0);
+                    auto next = Clock::now();
                     while (!stop) {
+                        if (rate > 0) {
+                            std::this_thread::sleep_until(next += every);
+                        }
                         const std::string body = "action=register&name=f" +
                                                  std::to_string(++names) +
                                                  "&password=secret1&csrf=" + token;
@@ -507,41 +640,83 @@ void registerFlood() {
                     }
                 });
             }
+            const auto cpu0 = threadCpu(site.pid());
+            const int refused0 = refused;
+            const auto t0 = Clock::now();
             auto times = pageTimes(site.port(), "/", 5);
+            if (rate == 0) {
+                figure.seconds += ms(Clock::now() - t0) / 1000;
+                figure.refused += refused - refused0;
+                for (const auto& [name, spent] : threadCpu(site.pid())) {
+                    figure.cpu[name] += spent - (cpu0.count(name) ? cpu0.at(name) : 0);
+                }
+            }
             stop = true;
             for (auto& t : flood) {
                 t.join();
             }
             return times;
         };
-        std::vector<std::vector<double>> alone;
-        std::vector<std::vector<double>> during;
-        for (int turn = 0; turn < 2; ++turn) {
-            alone.push_back(pageTimes(site.port(), "/", 5));
-            during.push_back(beside());
-        }
-        std::printf("register (%s): GET / on one kept-alive connection, 5 s a turn, turn about\n",
-                    store);
+        figure.alone.push_back(pageTimes(site.port(), "/", 5));
+        figure.during.push_back(beside(0));
+        figure.alone.push_back(pageTimes(site.port(), "/", 5));
+        figure.paced.push_back(beside(kPacedRate));
+        figure.made += made;
+        figure.busy += busy;
+        pinTo(cores.all);
+    };
+    auto report = [](const char* store, const Build& build, const Figure& f) {
+        std::printf("register (%s, %s): GET / on one kept-alive connection, 5 s a turn, turn "
+                    "about\n",
+                    store, build.label);
         double bestAlone = 1e9;
         double bestDuring = 1e9;
-        for (int turn = 0; turn < 2; ++turn) {
-            printTimes("alone", alone[turn]);
-            printTimes("beside 64 clients registering from one address", during[turn]);
-            bestAlone = std::min(bestAlone, percentile(alone[turn], 0.99));
-            bestDuring = std::min(bestDuring, percentile(during[turn], 0.99));
+        double bestPaced = 1e9;
+        for (std::size_t turn = 0; turn < f.during.size(); ++turn) {
+            printTimes("alone", f.alone[2 * turn]);
+            printTimes("beside 64 clients registering from one address", f.during[turn]);
+            printTimes("alone", f.alone[2 * turn + 1]);
+            printTimes("beside the same, 2,000 a second in all", f.paced[turn]);
+            bestAlone = std::min({bestAlone, percentile(f.alone[2 * turn], 0.99),
+                                  percentile(f.alone[2 * turn + 1], 0.99)});
+            bestDuring = std::min(bestDuring, percentile(f.during[turn], 0.99));
+            bestPaced = std::min(bestPaced, percentile(f.paced[turn], 0.99));
         }
         std::printf("  best p99 %.2f ms beside the flood against %.2f ms alone: %.2fx; the flood: "
-                    "%d accounts made, %d answered 429, %d others (503 while the hashing lane "
-                    "was full)\n",
-                    bestDuring, bestAlone, bestDuring / bestAlone, made.load(), refused.load(),
-                    busy.load());
+                    "%d accounts made, %d answered 429 unpaced (%.0f/s), %d others (503 while "
+                    "the hashing lane was full)\n",
+                    bestDuring, bestAlone, bestDuring / bestAlone, f.made, f.refused,
+                    f.refused / std::max(1.0, f.seconds), f.busy);
+        std::printf("  best p99 %.2f ms beside 2,000 a second: %.2fx\n", bestPaced,
+                    bestPaced / bestAlone);
+        std::printf("  the site's CPU during the flood, in cores:");
+        for (const auto& [name, spent] : f.cpu) {
+            std::printf(" %s %.2f", name.c_str(), spent / 1000 / std::max(1e-3, f.seconds));
+        }
+        std::printf("\n");
     };
-    {
-        TempDir dir;
-        run("SQLite", (dir.path() / "s.sqlite").string());
-    }
+    std::vector<std::pair<std::string, Figure>> sqlite(builds.size());
+    std::vector<std::pair<std::string, Figure>> postgres(builds.size());
+    pinTo(cores.site);
     PostgresServer pg;
-    run("PostgreSQL", pg.createDatabase("register"));
+    pinTo(cores.all);
+    int databases = 0;
+    // Turn about between the builds as well, so that a change in the machine's
+    // load falls on both.
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t b = 0; b < builds.size(); ++b) {
+            TempDir dir;
+            flooded((dir.path() / "s.sqlite").string(), builds[b], sqlite[b].second);
+            flooded(pg.createDatabase("register" + std::to_string(++databases)), builds[b],
+                    postgres[b].second);
+        }
+    }
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        report("SQLite", builds[b], sqlite[b].second);
+    }
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        report("PostgreSQL", builds[b], postgres[b].second);
+    }
 }
 
 // The scores table locked (ACCESS EXCLUSIVE) by another client for 10 s: GET /
