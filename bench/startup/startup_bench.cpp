@@ -620,8 +620,13 @@ int MemoryOnly(char** argv, int rounds) {
         "zunt on, new", {{zunt}, newStore, {{"ZUNT_SITE_BASE_URL", site.url}}}, true};
     const Program offlineGame{
         "zunt offline", {{zunt}, dir, {{"ZUNT_SITE_BASE_URL", "http://127.0.0.1:9"}}}, true};
-    const std::vector<const Program*> weighed{&bare,         &engine,    &engineDisk, &online,
-                                              &onlineMemory, &onlineNew, &offlineGame};
+    const std::string peerHome = dir + "/peer-home";
+    std::filesystem::create_directories(peerHome);
+    const Program khangman{"khangman", {{"khangman"}, peerHome, {{"HOME", peerHome}}}};
+    std::vector<const Program*> weighed{&bare,         &engine,    &engineDisk, &online,
+                                        &onlineMemory, &onlineNew, &offlineGame};
+    if (HavePeer())
+        weighed.insert(weighed.begin() + 1, &khangman);
     std::map<std::string, std::vector<Memory>> all;
     std::map<std::string, std::map<std::string, std::vector<Memory>>> parts;
     for (int r = 0; r < rounds + 1; ++r) { // the first round warms the files and makes the stores
