@@ -2,7 +2,8 @@
 // about:
 // - the bare window (bare_frame: a bare Qt program showing the menu's JPEG in
 //   a frameless window), the least engine program (bare_engine: one page in
-//   a QWebEngineView with the game's engine settings) and Debian's khangman
+//   a QWebEngineView with the game's engine settings and a store of cookies
+//   and site storage on disk made as the game's) and Debian's khangman
 //   (a game of the same kind, with its QML module; installed with apt-get
 //   when it is missing and the benchmark runs as root);
 // - the first stable frame: launch to the first damage of the program's main
@@ -722,7 +723,9 @@ int main(int argc, char** argv) {
     const bool peer = HavePeer();
 
     const Program bare{"bare window", {{bareFrame, jpeg}, "", {}}};
-    const Program engine{"least engine", {{bareEngine, site.url + "/app/login.php"}, "", {}}};
+    // Its page keeps a store on disk as the game's pages do.
+    const Program engine{
+        "least engine", {{bareEngine, site.url + "/app/login.php", dir + "/engine-store"}, "", {}}};
     const Program khangman{"khangman", {{"khangman"}, peerHome, {{"HOME", peerHome}}}};
     const Program online{"zunt online", {{zunt}, dir, {{"ZUNT_SITE_BASE_URL", site.url}}}, true};
     const Program offlineGame{
