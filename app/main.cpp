@@ -5,6 +5,7 @@
 #include "screens/main_menu.h"
 #include "screens/program.h"
 #include "toolkit/error_display.h"
+#include "toolkit/free_memory.h"
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
 
@@ -41,6 +42,8 @@ public:
                 zunt::ui::LoadBundledFonts();
                 zunt::ui::WebView::StartEngine();
                 program_.CreateOtherScreens();
+                // What the start needed only for itself goes back to the system.
+                zunt::ui::GiveBackFreeMemory();
             });
         }
         return false;

@@ -1,6 +1,7 @@
 #include "toolkit/web_view.h"
 
 #include "toolkit/borderless_form.h"
+#include "toolkit/free_memory.h"
 #include "toolkit/web_backend.h"
 
 #include <QCoreApplication>
@@ -94,8 +95,13 @@ public:
     // beneath it, as a page on screen), or none for a null one.
     void setCover(const QPixmap& picture) {
         if (picture.isNull()) {
-            if (cover_)
+            // The picture goes with its showing: it weighs as much as the
+            // page's own drawing.
+            if (cover_ && !cover_->pixmap().isNull()) {
                 cover_->hide();
+                cover_->clear();
+                GiveBackFreeMemory();
+            }
             return;
         }
         if (!cover_)

@@ -2,11 +2,15 @@
 // shows one page in a QWebEngineView, with the game's engine settings made
 // before the application object, in a frameless window where the game shows
 // its account page (680 x 486 at 150, 126). It stays until it is ended.
-// Usage: bare_engine URL
+// With a folder, its page keeps its cookies and site storage there in a
+// store made as the game makes its own.
+// Usage: bare_engine URL [STORE_FOLDER]
 #include "toolkit/webengine/engine_settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdlib>
 #include <unistd.h>
@@ -22,6 +26,11 @@ int main(int argc, char** argv) {
     QWebEngineView view;
     view.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     view.setWindowTitle(QStringLiteral("BareEngine"));
+    if (argc > 2) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        QDir().mkpath(folder);
+        view.setPage(new QWebEnginePage(zunt::ui::OpenStoreProfile(folder), &view));
+    }
     view.setGeometry(150, 126, 680, 486);
     view.load(QUrl(QString::fromLocal8Bit(argv[1])));
     view.show();

@@ -2,7 +2,8 @@
 // about:
 // - the bare window (bare_frame: a bare Qt program showing the menu's JPEG in
 //   a frameless window), the least engine program (bare_engine: one page in
-//   a QWebEngineView with the game's engine settings) and Debian's khangman
+//   a QWebEngineView with the game's engine settings and a store of cookies
+//   and site storage on disk made as the game's) and Debian's khangman
 //   (a game of the same kind, with its QML module; installed with apt-get
 //   when it is missing and the benchmark runs as root);
 // - the first stable frame: launch to the first damage of the program's main
@@ -25,6 +26,8 @@
 //        startup_bench --compare ZUNT ZUNT [RUNS]: two builds of the game side
 //        by side, turn about, each from its start to its end right after its
 //        first frame.
+//        startup_bench --memory ZUNT BARE_FRAME BARE_ENGINE JPEG SITE [ROUNDS]:
+//        memory only, each tree by process, the stores on disk and in memory.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -183,6 +186,40 @@ Memory TreeMemory(pid_t runner) {
         }
     }
     return {pss / 1024.0, uss / 1024.0, anon / 1024.0};
+}
+
+// A process of the tree by its part: the program itself, or the engine's
+// helper of the type its command line names (zygote, renderer, ...).
+std::string Part(pid_t p, pid_t main) {
+    if (p == main)
+        return "main";
+    std::ifstream f("/proc/" + std::to_string(p) + "/cmdline", std::ios::binary);
+    const std::string cmd((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const auto at = cmd.find("--type=");
+    if (at == std::string::npos)
+        return Command(p);
+    // (The engine's helpers write their titles over their command lines.)
+    return cmd.substr(at + 7, cmd.find_first_of(std::string("\0 ", 2), at) - at - 7);
+}
+
+// The memory of each part of the tree (parts of one type summed).
+std::map<std::string, Memory> PartMemory(pid_t runner) {
+    std::map<std::string, Memory> parts;
+    const pid_t main = MainProcess(runner);
+    for (pid_t p : ProgramTree(runner)) {
+        Memory& m = parts[Part(p, main)];
+        std::ifstream f("/proc/" + std::to_string(p) + "/smaps_rollup");
+        for (std::string line; std::getline(f, line);) {
+            const auto kib = [&] { return std::stol(line.substr(line.find(':') + 1)) / 1024.0; };
+            if (line.rfind("Pss:", 0) == 0)
+                m.pss += kib();
+            else if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+                m.uss += kib();
+            else if (line.rfind("Pss_Anon:", 0) == 0 || line.rfind("Pss_Shmem:", 0) == 0)
+                m.anon += kib();
+        }
+    }
+    return parts;
 }
 
 long Switches(pid_t process, pid_t thread) {
@@ -552,11 +589,110 @@ int CompareBuilds(const std::string& first, const std::string& second, int runs)
     return 0;
 }
 
+// Memory only, turn about, with each program's tree taken apart: the
+// game with its store of cookies and site storage on disk (as at a later
+// start, and made anew as at a player's first) and, beside it, kept in
+// memory (a play folder where the store cannot be made), and the
+// least engine program with no store and with one on disk like the game's.
+int MemoryOnly(char** argv, int rounds) {
+    const std::string zunt = argv[2], bareFrame = argv[3], bareEngine = argv[4], jpeg = argv[5];
+    char tmpl[] = "/tmp/zunt-memory-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string inMemory = dir + "/in-memory", engineStore = dir + "/engine-store";
+    const std::string newStore = dir + "/new-store";
+    std::filesystem::create_directories(inMemory);
+    std::filesystem::create_directories(newStore);
+    // A file where the store's folder would be: the game keeps its store in memory.
+    std::ofstream(inMemory + "/WebStore") << "";
+    setenv("BARE_FRAME_STAY", "1", 1);
+    const Site site = StartSite(argv[6], dir);
+    if (site.url.empty()) {
+        std::fprintf(stderr, "the site did not start\n");
+        return 1;
+    }
+    const std::string login = site.url + "/app/login.php";
+    const Program bare{"bare window", {{bareFrame, jpeg}, "", {}}};
+    const Program engine{"least engine", {{bareEngine, login}, "", {}}};
+    const Program engineDisk{"engine, store", {{bareEngine, login, engineStore}, "", {}}};
+    const Program online{"zunt online", {{zunt}, dir, {{"ZUNT_SITE_BASE_URL", site.url}}}, true};
+    const Program onlineMemory{
+        "zunt on, mem", {{zunt}, inMemory, {{"ZUNT_SITE_BASE_URL", site.url}}}, true};
+    const Program onlineNew{
+        "zunt on, new", {{zunt}, newStore, {{"ZUNT_SITE_BASE_URL", site.url}}}, true};
+    const Program offlineGame{
+        "zunt offline", {{zunt}, dir, {{"ZUNT_SITE_BASE_URL", "http://127.0.0.1:9"}}}, true};
+    const std::string peerHome = dir + "/peer-home";
+    std::filesystem::create_directories(peerHome);
+    const Program khangman{"khangman", {{"khangman"}, peerHome, {{"HOME", peerHome}}}};
+    std::vector<const Program*> weighed{&bare,         &engine,    &engineDisk, &online,
+                                        &onlineMemory, &onlineNew, &offlineGame};
+    if (HavePeer())
+        weighed.insert(weighed.begin() + 1, &khangman);
+    std::map<std::string, std::vector<Memory>> all;
+    std::map<std::string, std::map<std::string, std::vector<Memory>>> parts;
+    for (int r = 0; r < rounds + 1; ++r) { // the first round warms the files and makes the stores
+        for (const Program* p : weighed) {
+            if (p->zunt)
+                WriteOptions(p->launch.dir);
+            if (p == &onlineNew) // a player's first start: the store is made anew
+                std::filesystem::remove_all(newStore + "/WebStore");
+            const pid_t runner = Start(p->launch);
+            std::this_thread::sleep_for(std::chrono::seconds(8));
+            const Memory m = TreeMemory(runner);
+            const auto byPart = PartMemory(runner);
+            Stop(runner);
+            if (r == 0)
+                continue;
+            all[p->name].push_back(m);
+            for (const auto& [part, pm] : byPart)
+                parts[p->name][part].push_back(pm);
+        }
+    }
+    const auto median = [](const std::vector<Memory>& v, double Memory::*field) {
+        std::vector<double> x;
+        for (const Memory& m : v)
+            x.push_back(m.*field);
+        return Median(x);
+    };
+    std::printf("process tree 8 s after the start, median of %d rounds, turn about (MiB; "
+                "ratios to the least engine with the same store and to the bare window)\n",
+                rounds);
+    std::printf("  %-14s %6s %6s %6s   %11s   %11s   rounds' PSS\n", "", "PSS", "USS", "anon",
+                "PSS ratios", "anon ratios");
+    for (const Program* p : weighed) {
+        const auto& v = all[p->name];
+        const Program* yard = p == &onlineMemory ? &engine : &engineDisk;
+        const double P = median(v, &Memory::pss), A = median(v, &Memory::anon);
+        std::string each;
+        for (const Memory& m : v)
+            each += " " + std::to_string(static_cast<int>(m.pss + 0.5));
+        std::printf("  %-14s %6.1f %6.1f %6.1f   %5.2f %5.2f   %5.2f %5.2f  %s\n", p->name.c_str(),
+                    P, median(v, &Memory::uss), A, P / median(all[yard->name], &Memory::pss),
+                    P / median(all[bare.name], &Memory::pss),
+                    A / median(all[yard->name], &Memory::anon),
+                    A / median(all[bare.name], &Memory::anon), each.c_str());
+    }
+    std::printf("\nby process (MiB, median; PSS / USS / anon)\n");
+    for (const Program* p : weighed) {
+        std::printf("  %-14s", p->name.c_str());
+        for (const auto& [part, v] : parts[p->name])
+            std::printf("  %s %.1f/%.1f/%.1f%s", part.c_str(), median(v, &Memory::pss),
+                        median(v, &Memory::uss), median(v, &Memory::anon),
+                        v.size() == all[p->name].size() ? "" : "*");
+        std::printf("\n");
+    }
+    Stop(site.pid);
+    std::filesystem::remove_all(dir);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--compare")
         return CompareBuilds(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 20);
+    if (argc >= 7 && std::string(argv[1]) == "--memory")
+        return MemoryOnly(argv, argc > 7 ? std::max(1, std::atoi(argv[7])) : 5);
     if (argc < 6) {
         std::fprintf(stderr,
                      "usage: %s ZUNT BARE_FRAME BARE_ENGINE JPEG SITE [RUNS]\n"
@@ -587,7 +723,9 @@ int main(int argc, char** argv) {
     const bool peer = HavePeer();
 
     const Program bare{"bare window", {{bareFrame, jpeg}, "", {}}};
-    const Program engine{"least engine", {{bareEngine, site.url + "/app/login.php"}, "", {}}};
+    // Its page keeps a store on disk as the game's pages do.
+    const Program engine{
+        "least engine", {{bareEngine, site.url + "/app/login.php", dir + "/engine-store"}, "", {}}};
     const Program khangman{"khangman", {{"khangman"}, peerHome, {{"HOME", peerHome}}}};
     const Program online{"zunt online", {{zunt}, dir, {{"ZUNT_SITE_BASE_URL", site.url}}}, true};
     const Program offlineGame{

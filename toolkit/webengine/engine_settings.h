@@ -10,6 +10,8 @@
 #include <QList>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QString>
+#include <QWebEngineProfile>
 
 namespace zunt::ui {
 
@@ -45,6 +47,43 @@ inline EngineSettings ChooseEngineSettings() {
             set("QT_XCB_GL_INTEGRATION", "none");
     }
     return s;
+}
+
+// An environment variable set for the time of a scope, and put back after it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedEnvironment() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// The pages' store of cookies and site storage in a folder that takes
+// files: a profile of its own there, for the game and for the benchmark's
+// least engine program alike.
+inline QWebEngineProfile* OpenStoreProfile(const QString& folder) {
+    // A named profile writes its first settings where the data of the user
+    // lives before it is told its folder: that place is the folder too.
+    ScopedEnvironment dataHome("XDG_DATA_HOME", folder);
+    auto* profile = new QWebEngineProfile(QStringLiteral("WebStore"));
+    profile->setPersistentStoragePath(folder);
+    profile->setCachePath(folder);
+    // Pages are fetched anew at every start; cookies and site storage stay.
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    return profile;
 }
 
 } // namespace zunt::ui

@@ -54,38 +54,10 @@ bool Writable(const QString& folder) {
     return ok;
 }
 
-// An environment variable set for the time of a scope, and put back after it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QString& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~ScopedEnvironment() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 QWebEngineProfile* OpenProfile(const QString& folder, bool onDisk) {
     if (!onDisk)
         return new QWebEngineProfile(); // off the record: in memory only
-    // A named profile writes its first settings where the data of the user
-    // lives before it is told its folder: that place is the folder too.
-    ScopedEnvironment dataHome("XDG_DATA_HOME", folder);
-    auto* profile = new QWebEngineProfile(QStringLiteral("WebStore"));
-    profile->setPersistentStoragePath(folder);
-    profile->setCachePath(folder);
-    // Pages are fetched anew at every start; cookies and site storage stay.
-    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    return profile;
+    return zunt::ui::OpenStoreProfile(folder);
 }
 
 Store& WantedStore() {
