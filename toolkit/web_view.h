@@ -23,8 +23,8 @@
 // a picture of what its screen shows there lies over the page, which loads
 // and paints beneath it (on the screens' parchment), so no blank page ever
 // flashes over a screen, while the carrier is stacked with its screen as it
-// shows, below any window opened over the screen later. A page that nobody sees is frozen and then let go once its loads
-// have ended.
+// shows, below any window opened over the screen later. A page that nobody sees is frozen and then
+// let go once its loads have ended.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
