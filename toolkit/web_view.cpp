@@ -104,8 +104,11 @@ public:
             }
             return;
         }
-        if (!cover_)
+        if (!cover_) {
             cover_ = new QLabel(this);
+            // A click meant for the page reaches it under the picture.
+            cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         cover_->setPixmap(picture);
         cover_->setGeometry(rect());
         cover_->raise();
@@ -128,6 +131,9 @@ private:
 
 // How long a site may take to answer before the engine is left to try it.
 constexpr int ProbeLimitMs = 5000;
+
+// How long the cover stays over a page after its first load has ended.
+constexpr int CoverAfterLoadMs = 150;
 
 } // namespace
 
@@ -285,12 +291,21 @@ void WebView::attachEngine() {
         pageLoaded_ = false;
         backend_->onLoadEnded = [this](bool ok, const QString& url) {
             loadedUrl_ = backend_->currentUrl();
-            pageLoaded_ = true;
+            if (!pageLoaded_) {
+                // The load's end comes before the page's first picture has
+                // reached the screen: the cover stays a moment longer, so
+                // that no blank page shows for a frame or two.
+                QTimer::singleShot(CoverAfterLoadMs, this, [this, page = backend_.get()] {
+                    if (backend_.get() != page || pageLoaded_)
+                        return;
+                    pageLoaded_ = true;
+                    follow(); // the page shows now
+                });
+            }
             if (!ok)
                 emit navigateError(url);
             emit downloadComplete();
             emit documentComplete();
-            follow(); // the page may show now
         };
         follow();
     }

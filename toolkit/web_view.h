@@ -98,7 +98,7 @@ private:
     QPointer<QWidget> carrier_;
     std::unique_ptr<WebBackend> backend_;
     SiteProbe* probe_ = nullptr;
-    bool pageLoaded_ = false; // the backend's first load has ended
+    bool pageLoaded_ = false; // its first load has ended, a moment ago
     QString pendingUrl_;
     QString lastUrl_;
     QString loadedUrl_; // the page's address when its last load ended
