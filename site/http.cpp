@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace zunt::site::http {
 
@@ -264,6 +265,7 @@ struct Server::Impl {
     WorkerPool pool;     // the store lane
     WorkerPool hashPool; // the hashing lane
     std::atomic<std::size_t> connections{0};
+    std::atomic<std::size_t> held{0}; // answers waiting out their hold
     std::atomic<bool> stopped{false};
 };
 
@@ -272,7 +274,8 @@ public:
     // The buffer holds one request's header at most (the body passes through
     // it in pieces), so that it is the header cap that answers an oversized one.
     Session(Impl& server, tcp::socket socket)
-        : server_(server), stream_(std::move(socket)), buffer_(server.limits.headerBytes + 8192) {
+        : server_(server), stream_(std::move(socket)), holdTimer_(stream_.get_executor()),
+          buffer_(server.limits.headerBytes + 8192) {
         ++server_.connections;
     }
     ~Session() { --server_.connections; }
@@ -413,6 +416,20 @@ private:
     }
 
     void write(Response response, bool keepAlive, unsigned version, bool head) {
+        if (response.hold.count() > 0) {
+            const auto hold = std::exchange(response.hold, {});
+            if (server_.held.fetch_add(1) < server_.limits.heldAnswers) {
+                holdTimer_.expires_after(hold);
+                holdTimer_.async_wait([self = shared_from_this(), response = std::move(response),
+                                       keepAlive, version, head](beast::error_code) mutable {
+                    --self->server_.held;
+                    self->write(std::move(response), keepAlive, version, head);
+                });
+                return;
+            }
+            // Too many held already: this one goes at once.
+            --server_.held;
+        }
         auto res = std::make_shared<bhttp::response<bhttp::string_body>>(
             static_cast<bhttp::status>(response.status), version);
         if (!response.contentType.empty()) {
@@ -461,6 +478,7 @@ private:
 
     Impl& server_;
     beast::tcp_stream stream_;
+    asio::steady_timer holdTimer_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::string peer_;

@@ -39,6 +39,10 @@ struct Response {
     std::string contentType;
     Fields headers;
     std::string body;
+    // Sent only this much later: a client that tries again before it was told
+    // it may is kept waiting on a timer, at the cost of a socket, instead of
+    // being answered at once and sending the next try at once.
+    std::chrono::milliseconds hold{0};
 };
 
 using Handler = std::function<Response(const Request&)>;
@@ -54,6 +58,7 @@ struct Limits {
     // A request that waited this long for a worker is answered 503 instead.
     std::chrono::milliseconds queueWait{5000};
     std::size_t maxConnections = 8192; // further connections are closed at once
+    std::size_t heldAnswers = 1024;    // answers held at once; beyond, they go at once
     int backlog = 4096;
     std::size_t headerBytes = 16 * 1024; // request line and header lines together
     std::size_t headerFields = 100;

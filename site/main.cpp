@@ -47,6 +47,9 @@ constexpr const char* kUsage =
     "  --db-statement-timeout S  seconds for one statement (default 3)\n"
     "  --db-lock-timeout S     seconds to wait for a lock (default 2); past any of\n"
     "                          them the request is answered 503 with Retry-After\n"
+    "  --refusal-hold S        seconds a try refused within its wait is held back\n"
+    "                          before its answer (default 1, at most half the\n"
+    "                          wait; 0: at once)\n"
     "  --quiet                 no request log on stderr\n"
     "  --dump-scores           print every stored score as points<TAB>words<TAB>name\n"
     "  --check                 check the database; prints \"ok\" or the problems\n"
@@ -65,6 +68,7 @@ struct Options {
     int hashWorkers = 0;
     zunt::site::StoreTimeouts timeouts;
     long maxConnections = 0;
+    std::chrono::milliseconds refusalHold{1000};
     std::string address;
     std::string port;
 };
@@ -168,6 +172,7 @@ int serve(const Options& options) {
     zunt::site::SiteConfig config;
     config.uploadKey = *key;
     config.behindProxy = options.behindProxy;
+    config.refusalHold = options.refusalHold;
     zunt::site::Site site(*store, config);
 
     std::mutex logMutex;
@@ -253,6 +258,14 @@ int main(int argc, char** argv) {
             (arg == "--db-connect-timeout"     ? options.timeouts.connect
              : arg == "--db-statement-timeout" ? options.timeouts.statement
                                                : options.timeouts.lock) = ms;
+        } else if (arg == "--refusal-hold") {
+            const auto v = value();
+            char* end = nullptr;
+            const double seconds = v ? std::strtod(v->c_str(), &end) : -1;
+            if (!v || v->empty() || *end != '\0' || !(seconds >= 0 && seconds <= 60)) {
+                return usageError("--refusal-hold needs a number of seconds from 0 to 60");
+            }
+            options.refusalHold = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
         } else if (arg == "--hash-workers") {
             const auto v = value();
             options.hashWorkers = v ? std::atoi(v->c_str()) : 0;

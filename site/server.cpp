@@ -512,8 +512,11 @@ http::Response Site::loginPost(Context& cx) {
         return cx.formPage(200, loginPage(both(english, bulgarian), shownName, cx.csrfToken()));
     };
     auto throttled = [&](std::chrono::milliseconds wait) {
-        const long long seconds = secondsOf(wait);
-        return withRetryAfter(cx.formPage(429, throttledPage(seconds)), seconds);
+        const auto hold = holdFor(wait);
+        const long long seconds = secondsOf(wait - hold);
+        http::Response res = withRetryAfter(cx.formPage(429, throttledPage(seconds)), seconds);
+        res.hold = hold;
+        return res;
     };
 
     std::optional<long long> account;
@@ -602,6 +605,10 @@ http::Response Site::loginPost(Context& cx) {
     return res;
 }
 
+std::chrono::milliseconds Site::holdFor(std::chrono::milliseconds wait) const {
+    return std::min(wait / 2, config_.refusalHold);
+}
+
 http::Response Site::receive(Context& cx) {
     // The raw target is parsed here, so that %XX gives the exact Windows-1251 byte.
     const auto query = parseForm(queryOf(cx.req.target));
@@ -632,7 +639,11 @@ http::Response Site::receive(Context& cx) {
             !list || list->mayTake(*points, *words, static_cast<std::size_t>(config_.topListRows));
     }
     if (!store_.addScore(score, config_.uploadsPerNamePerMinute)) {
-        return withRetryAfter(page(429, errorPage(429)), 60 - score.now % 60);
+        const auto wait = std::chrono::milliseconds(60000 - nowMillis() % 60000);
+        const auto hold = holdFor(wait);
+        http::Response res = withRetryAfter(page(429, errorPage(429)), secondsOf(wait - hold));
+        res.hold = hold;
+        return res;
     }
     return page(200, receivedPage());
 }
@@ -677,8 +688,11 @@ http::Response Site::bookPost(Context& cx) {
                        shownName, shownText, 400);
     }
     if (const auto wait = bookByAddress_.take(cx.client); wait.count() > 0) {
-        const long long seconds = secondsOf(wait);
-        return withRetryAfter(cx.formPage(429, throttledPage(seconds)), seconds);
+        const auto hold = holdFor(wait);
+        const long long seconds = secondsOf(wait - hold);
+        http::Response res = withRetryAfter(cx.formPage(429, throttledPage(seconds)), seconds);
+        res.hold = hold;
+        return res;
     }
     store_.addBookEntry(name, text, nowSeconds());
     return redirect("/book.php");

@@ -54,6 +54,11 @@ struct SiteConfig {
     // Every message counts: three in a row go through, then the waits begin.
     Throttle::Rule bookPerAddress{2, std::chrono::seconds(30), std::chrono::minutes(10),
                                   std::chrono::minutes(10)};
+    // A try refused within its wait is answered this much later at most (and
+    // within the wait): a client that sends again at once, told to wait or
+    // not, gets its next refusal no sooner, so a flood of retries from a few
+    // clients costs the site little work.
+    std::chrono::milliseconds refusalHold{1000};
 };
 
 class Site {
@@ -82,6 +87,9 @@ private:
     http::Response bookPost(Context& cx);
     // The kept top list, made anew when the store says it may have changed.
     std::shared_ptr<const TopList> topList(bool refresh);
+    // How long the refusal of a try within its wait is held back: at most half
+    // the wait, so that it still comes within the wait and tells what is left.
+    std::chrono::milliseconds holdFor(std::chrono::milliseconds wait) const;
 
     Store& store_;
     SiteConfig config_;

@@ -5,14 +5,14 @@
 //   trickle    200 one-byte-a-second clients through nginx, a normal GET beside
 //   flood      5,000 connections at once through nginx
 //   headers    14 requests of 10^6 header lines each, straight at the site
-//   guesses    200 wrong passwords for one name, then the right one
+//   guesses    wrong passwords for one name for 10 s, then the right one
 //   kill       kill -9 during 20 upload streams, SQLite and PostgreSQL
 //   stats      /app/stats.php with 10^6 stored scores (SQLite and PostgreSQL)
 //   register   GET / while 64 clients register from one address (as fast as they
-//              are answered, and 2,000 a second in all), beside GET / alone, turn
-//              about, on both stores; the site, the flood and the timing client
-//              on cores of their own (not with ZUNT_BENCH_UNPINNED); with
-//              ZUNT_SITE_REFERENCE that build too
+//              are answered, and 2,000 a second in all sent without waiting for
+//              the answers), beside GET / alone, turn about, on both stores; the
+//              site, the flood and the timing client on cores of their own with
+//              ZUNT_BENCH_PINNED; with ZUNT_SITE_REFERENCE that build too
 //   lock       GET / and the sign-in page while the store is locked 10 s (the
 //              SQLite file's write lock; PostgreSQL's scores table)
 //   reference  uploads on both stores, this build beside ZUNT_SITE_REFERENCE (an
@@ -286,20 +286,23 @@ void guesses() {
                       "application/x-www-form-urlencoded");
     };
     post("action=register&name=Maria&password=secret1");
+    // One guesser that never waits, for 10 s: the refusals are held back, so
+    // it sends few, and the wrong tries are the free ones and one a wait.
     int tried = 0;
     int throttled = 0;
     const auto t0 = Clock::now();
-    for (int i = 0; i < 200; ++i) {
-        const auto res = post("action=signin&name=Maria&password=guess" + std::to_string(i));
+    while (Clock::now() - t0 < std::chrono::seconds(10)) {
+        const auto res = post("action=signin&name=Maria&password=guess" + std::to_string(tried));
         (res && res->status == 429 ? throttled : tried)++;
     }
     const double took = ms(Clock::now() - t0);
     const auto early = post("action=signin&name=Maria&password=secret1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const int left = early ? std::atoi(early->get_header_value("Retry-After").c_str()) : 0;
+    std::this_thread::sleep_for(std::chrono::seconds(left) + std::chrono::milliseconds(100));
     const auto late = post("action=signin&name=Maria&password=secret1");
-    std::printf("guesses: 200 wrong passwords for one name in %.0f ms: %d tried, %d answered 429; "
-                "the right one during the wait: %d, after it: %d\n",
-                took, tried, throttled, early ? early->status : 0, late ? late->status : 0);
+    std::printf("guesses: wrong passwords for one name without waiting, for %.0f ms: %d tried, "
+                "%d answered 429; the right one during the wait: %d, after it (%d s): %d\n",
+                took, tried, throttled, early ? early->status : 0, left, late ? late->status : 0);
 }
 
 void killDuring(const char* label, const std::string& db) {
@@ -505,10 +508,14 @@ CoreSplit splitCores() {
         }
     }
     s.site = s.timer = s.flood = s.all;
-    // On a machine that other work shares, threads held to a few cores cannot
-    // get out of its way: ZUNT_BENCH_UNPINNED leaves the placing to the kernel.
-    if (std::getenv("ZUNT_BENCH_UNPINNED")) {
-        s.text = "cores not split (ZUNT_BENCH_UNPINNED)";
+    // The kernel places the threads unless ZUNT_BENCH_PINNED: on a virtual
+    // machine every request between cores held apart wakes another virtual
+    // core, which makes even the figure alone a figure of those wake-ups (seen
+    // here: p99 2 ms alone pinned against 0.25 ms unpinned); and on a machine
+    // that other work shares, threads held to a few cores cannot get out of
+    // its way.
+    if (!std::getenv("ZUNT_BENCH_PINNED")) {
+        s.text = "cores not split (no ZUNT_BENCH_PINNED)";
         return s;
     }
     if (cores.size() < 6) {
@@ -570,7 +577,9 @@ std::map<std::string, double> threadCpu(pid_t pid) {
 }
 
 // 64 clients register from one address, each request on a connection of its
-// own, as fast as they are answered and paced; GET / is timed beside them and
+// own: as fast as they are answered, and 2,000 a second in all, each client
+// closing its connection as soon as it has sent (a flood that waits for no
+// answer, and so cannot be slowed down by a late one); GET / is timed beside them and
 // alone, turn about, 5 s a turn, two rounds, on both stores; with
 // ZUNT_SITE_REFERENCE (an earlier build) that one too, in the same rounds. The site and its
 // database, the flood's clients and the timing client each have cores of their own. The site's
@@ -598,7 +607,10 @@ void registerFlood() {
         int refused = 0;
         int busy = 0;
         double seconds = 0;
-        std::map<std::string, double> cpu; // ms, flood turns only
+        std::map<std::string, double> cpu; // ms, unpaced flood turns only
+        int sent = 0;                      // paced flood turns
+        double pacedSeconds = 0;
+        std::map<std::string, double> pacedCpu;
     };
     auto flooded = [&](const std::string& db, const Build& build, Figure& figure) {
         pinTo(cores.site);
@@ -613,7 +625,9 @@ void registerFlood() {
         std::atomic<int> refused{0};
         std::atomic<int> busy{0};
         std::atomic<int> names{0};
-        // As fast as the site answers them, or `rate` a second in all.
+        std::atomic<int> sent{0};
+        // As fast as the site answers them, or `rate` a second in all sent
+        // without waiting for the answers.
         auto beside = [&](int rate) {
             std::atomic<bool> stop{false};
             std::vector<std::thread> flood;
@@ -635,6 +649,10 @@ void registerFlood() {
                                "Content-Length: " +
                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
                                body);
+                        if (rate > 0) {
+                            ++sent;
+                            continue; // closed unanswered
+                        }
                         const int status = statusOf(c.receive(std::chrono::seconds(30)));
                         (status == 303 ? made : status == 429 ? refused : busy)++;
                     }
@@ -642,14 +660,20 @@ void registerFlood() {
             }
             const auto cpu0 = threadCpu(site.pid());
             const int refused0 = refused;
+            const int sent0 = sent;
             const auto t0 = Clock::now();
             auto times = pageTimes(site.port(), "/", 5);
+            const double seconds = ms(Clock::now() - t0) / 1000;
+            auto& cpu = rate == 0 ? figure.cpu : figure.pacedCpu;
+            for (const auto& [name, spent] : threadCpu(site.pid())) {
+                cpu[name] += spent - (cpu0.count(name) ? cpu0.at(name) : 0);
+            }
             if (rate == 0) {
-                figure.seconds += ms(Clock::now() - t0) / 1000;
+                figure.seconds += seconds;
                 figure.refused += refused - refused0;
-                for (const auto& [name, spent] : threadCpu(site.pid())) {
-                    figure.cpu[name] += spent - (cpu0.count(name) ? cpu0.at(name) : 0);
-                }
+            } else {
+                figure.pacedSeconds += seconds;
+                figure.sent += sent - sent0;
             }
             stop = true;
             for (auto& t : flood) {
@@ -676,7 +700,7 @@ void registerFlood() {
             printTimes("alone", f.alone[2 * turn]);
             printTimes("beside 64 clients registering from one address", f.during[turn]);
             printTimes("alone", f.alone[2 * turn + 1]);
-            printTimes("beside the same, 2,000 a second in all", f.paced[turn]);
+            printTimes("beside the same, 2,000 a second unanswered", f.paced[turn]);
             bestAlone = std::min({bestAlone, percentile(f.alone[2 * turn], 0.99),
                                   percentile(f.alone[2 * turn + 1], 0.99)});
             bestDuring = std::min(bestDuring, percentile(f.during[turn], 0.99));
@@ -687,13 +711,19 @@ void registerFlood() {
                     "the hashing lane was full)\n",
                     bestDuring, bestAlone, bestDuring / bestAlone, f.made, f.refused,
                     f.refused / std::max(1.0, f.seconds), f.busy);
-        std::printf("  best p99 %.2f ms beside 2,000 a second: %.2fx\n", bestPaced,
-                    bestPaced / bestAlone);
-        std::printf("  the site's CPU during the flood, in cores:");
-        for (const auto& [name, spent] : f.cpu) {
-            std::printf(" %s %.2f", name.c_str(), spent / 1000 / std::max(1e-3, f.seconds));
-        }
-        std::printf("\n");
+        std::printf("  best p99 %.2f ms beside 2,000 a second sent without waiting for the "
+                    "answers (%.0f/s sent): %.2fx\n",
+                    bestPaced, f.sent / std::max(1.0, f.pacedSeconds), bestPaced / bestAlone);
+        auto cpu = [](const char* what, const std::map<std::string, double>& spentBy,
+                      double seconds) {
+            std::printf("  the site's CPU %s, in cores:", what);
+            for (const auto& [name, spent] : spentBy) {
+                std::printf(" %s %.2f", name.c_str(), spent / 1000 / std::max(1e-3, seconds));
+            }
+            std::printf("\n");
+        };
+        cpu("during the flood", f.cpu, f.seconds);
+        cpu("during the unanswered flood", f.pacedCpu, f.pacedSeconds);
     };
     std::vector<std::pair<std::string, Figure>> sqlite(builds.size());
     std::vector<std::pair<std::string, Figure>> postgres(builds.size());

@@ -586,18 +586,23 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
     EXPECT_NE(post("/app/login.php", "action=register&name=Petar&password=secret%0012")
                   ->body.find("control characters"),
               std::string::npos);
-    // Three failures so far; 200 guesses in a row are mostly not even tried:
-    // three more, and one more for each wait (1 s, 2 s, 4 s, ...) that ran out
-    // while they were sent.
+    // Three failures so far; guesses in a row are mostly not even tried: three
+    // more, and one more for each wait (1 s, 2 s, 4 s, ...) that ran out while
+    // they were sent. A refusal comes only after half what is left of its wait
+    // (a second at most), so a guesser that does not wait is slowed down.
     int wrong = 0;
     int throttled = 0;
+    std::chrono::steady_clock::duration firstRefusal{};
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 20; ++i) {
+        const auto sent = std::chrono::steady_clock::now();
         const auto res =
             post("/app/login.php", "action=signin&name=MARIA&password=guess" + std::to_string(i));
         ASSERT_TRUE(res);
         if (res->status == 429) {
-            ++throttled;
+            if (++throttled == 1) {
+                firstRefusal = std::chrono::steady_clock::now() - sent;
+            }
             EXPECT_FALSE(res->get_header_value("Retry-After").empty());
             EXPECT_NE(res->body.find("Too many tries"), std::string::npos);
             EXPECT_NE(res->body.find("\xD2\xE2\xFA\xF0\xE4\xE5 \xEC\xED\xEE\xE3\xEE"),
@@ -608,14 +613,22 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
         }
     }
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(5));
+    // The first refusal came right after the sixth failure began a wait of 1 s.
+    EXPECT_GE(firstRefusal, std::chrono::milliseconds(400));
     int lapsed = 0;
     for (auto wait = std::chrono::seconds(1), end = wait; end <= took; wait *= 2, end += wait) {
         ++lapsed;
     }
     EXPECT_LE(wrong, 3 + lapsed);
-    EXPECT_EQ(wrong + throttled, 200);
-    // During the wait even the right password is turned away ...
+    EXPECT_EQ(wrong + throttled, 20);
+    // During the wait even the right password is turned away (asked right
+    // after a wrong guess that was tried, so that a wait has just begun) ...
+    for (int i = 0;
+         post("/app/login.php", "action=signin&name=Maria&password=more" + std::to_string(i))
+             ->status != 200;
+         ++i) {
+    }
+    ++lapsed;
     const auto refused = post("/app/login.php", "action=signin&name=Maria&password=secret1");
     ASSERT_EQ(refused->status, 429);
     const int wait = std::atoi(refused->get_header_value("Retry-After").c_str());
@@ -1177,6 +1190,30 @@ TEST_P(OnEitherStore, ARegistrationFloodMakesFewAccountsAndStallsNoPage) {
               statuses[63] == 303 ? 303 : 200);
 }
 
+// A client that registers again and again without waiting gets each refusal
+// only a second after it asked, told what is left of the wait.
+TEST_F(SiteServer, AClientThatDoesNotWaitIsSlowedDown) {
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(post("/app/login.php",
+                       "action=register&name=free" + std::to_string(i) + "&password=secret1")
+                      ->status,
+                  303);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto sent = std::chrono::steady_clock::now();
+        const auto res = post("/app/login.php", "action=register&name=more" + std::to_string(i) +
+                                                    "&password=secret1");
+        const auto took = std::chrono::steady_clock::now() - sent;
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 429);
+        EXPECT_GE(took, std::chrono::milliseconds(950));
+        // A minute's wait, less the second the answer was held.
+        const int left = std::atoi(res->get_header_value("Retry-After").c_str());
+        EXPECT_GE(left, 50);
+        EXPECT_LE(left, 59);
+    }
+}
+
 // A hundred wrong passwords at once for one name get exactly the free tries.
 TEST_P(OnEitherStore, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
@@ -1191,7 +1228,8 @@ TEST_P(OnEitherStore, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
 // A stranger's guesses from one address never keep the player out at theirs;
 // guesses from many addresses still slow the name down.
 TEST_P(OnEitherStore, AStrangerCannotLockAPlayerOut) {
-    start({"--behind-proxy"});
+    // Refusals at once: the stranger's thirty guesses all fall within one wait.
+    start({"--behind-proxy", "--refusal-hold", "0"});
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
     auto from = [&](const std::string& address, const std::string& password) {
         return postRaw("/app/login.php",
