@@ -603,6 +603,7 @@ void registerFlood() {
         std::vector<std::vector<double>> alone;
         std::vector<std::vector<double>> during;
         std::vector<std::vector<double>> paced;
+        std::vector<std::vector<double>> elsewhere; // the unanswered flood at another site
         int made = 0;
         int refused = 0;
         int busy = 0;
@@ -612,7 +613,8 @@ void registerFlood() {
         double pacedSeconds = 0;
         std::map<std::string, double> pacedCpu;
     };
-    auto flooded = [&](const std::string& db, const Build& build, Figure& figure) {
+    auto flooded = [&](const std::string& db, const std::string& otherDb, const Build& build,
+                       Figure& figure) {
         pinTo(cores.site);
         auto args = std::vector<std::string>{"--quiet", "--db", db};
         if (!build.options.program.empty()) {
@@ -627,8 +629,8 @@ void registerFlood() {
         std::atomic<int> names{0};
         std::atomic<int> sent{0};
         // As fast as the site answers them, or `rate` a second in all sent
-        // without waiting for the answers.
-        auto beside = [&](int rate) {
+        // without waiting for the answers; at `target`, the timed site or another.
+        auto beside = [&](int rate, const SiteProcess& target) {
             std::atomic<bool> stop{false};
             std::vector<std::thread> flood;
             for (int t = 0; t < 64; ++t) {
@@ -643,7 +645,7 @@ void registerFlood() {
                         const std::string body = "action=register&name=f" +
                                                  std::to_string(++names) +
                                                  "&password=secret1&csrf=" + token;
-                        RawConnection c(site.port());
+                        RawConnection c(target.port());
                         c.send("POST /app/login.php HTTP/1.1\r\nHost: x\r\nCookie: " + cookie +
                                "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                                "Content-Length: " +
@@ -665,13 +667,18 @@ void registerFlood() {
             auto times = pageTimes(site.port(), "/", 5);
             const double seconds = ms(Clock::now() - t0) / 1000;
             auto& cpu = rate == 0 ? figure.cpu : figure.pacedCpu;
-            for (const auto& [name, spent] : threadCpu(site.pid())) {
-                cpu[name] += spent - (cpu0.count(name) ? cpu0.at(name) : 0);
-            }
-            if (rate == 0) {
+            if (&target != &site) {
+                // The flood went elsewhere: nothing of it to count here.
+            } else if (rate == 0) {
+                for (const auto& [name, spent] : threadCpu(site.pid())) {
+                    cpu[name] += spent - (cpu0.count(name) ? cpu0.at(name) : 0);
+                }
                 figure.seconds += seconds;
                 figure.refused += refused - refused0;
             } else {
+                for (const auto& [name, spent] : threadCpu(site.pid())) {
+                    cpu[name] += spent - (cpu0.count(name) ? cpu0.at(name) : 0);
+                }
                 figure.pacedSeconds += seconds;
                 figure.sent += sent - sent0;
             }
@@ -682,9 +689,20 @@ void registerFlood() {
             return times;
         };
         figure.alone.push_back(pageTimes(site.port(), "/", 5));
-        figure.during.push_back(beside(0));
+        figure.during.push_back(beside(0, site));
         figure.alone.push_back(pageTimes(site.port(), "/", 5));
-        figure.paced.push_back(beside(kPacedRate));
+        figure.paced.push_back(beside(kPacedRate, site));
+        {
+            // What the machine alone makes of that flood: the same sent to
+            // another site on it, a different process, while this one is timed.
+            pinTo(cores.site);
+            auto otherArgs = args;
+            otherArgs[2] = otherDb;
+            SiteProcess other(otherArgs, {}, build.options);
+            pinTo(cores.timer);
+            figure.alone.push_back(pageTimes(site.port(), "/", 5));
+            figure.elsewhere.push_back(beside(kPacedRate, other));
+        }
         figure.made += made;
         figure.busy += busy;
         pinTo(cores.all);
@@ -696,15 +714,20 @@ void registerFlood() {
         double bestAlone = 1e9;
         double bestDuring = 1e9;
         double bestPaced = 1e9;
+        double bestElsewhere = 1e9;
         for (std::size_t turn = 0; turn < f.during.size(); ++turn) {
-            printTimes("alone", f.alone[2 * turn]);
+            printTimes("alone", f.alone[3 * turn]);
             printTimes("beside 64 clients registering from one address", f.during[turn]);
-            printTimes("alone", f.alone[2 * turn + 1]);
+            printTimes("alone", f.alone[3 * turn + 1]);
             printTimes("beside the same, 2,000 a second unanswered", f.paced[turn]);
-            bestAlone = std::min({bestAlone, percentile(f.alone[2 * turn], 0.99),
-                                  percentile(f.alone[2 * turn + 1], 0.99)});
+            printTimes("alone", f.alone[3 * turn + 2]);
+            printTimes("beside that flood sent to another site", f.elsewhere[turn]);
+            for (int i = 0; i < 3; ++i) {
+                bestAlone = std::min(bestAlone, percentile(f.alone[3 * turn + i], 0.99));
+            }
             bestDuring = std::min(bestDuring, percentile(f.during[turn], 0.99));
             bestPaced = std::min(bestPaced, percentile(f.paced[turn], 0.99));
+            bestElsewhere = std::min(bestElsewhere, percentile(f.elsewhere[turn], 0.99));
         }
         std::printf("  best p99 %.2f ms beside the flood against %.2f ms alone: %.2fx; the flood: "
                     "%d accounts made, %d answered 429 unpaced (%.0f/s), %d others (503 while "
@@ -714,6 +737,9 @@ void registerFlood() {
         std::printf("  best p99 %.2f ms beside 2,000 a second sent without waiting for the "
                     "answers (%.0f/s sent): %.2fx\n",
                     bestPaced, f.sent / std::max(1.0, f.pacedSeconds), bestPaced / bestAlone);
+        std::printf("  best p99 %.2f ms beside that flood sent to another site on the machine: "
+                    "%.2fx\n",
+                    bestElsewhere, bestElsewhere / bestAlone);
         auto cpu = [](const char* what, const std::map<std::string, double>& spentBy,
                       double seconds) {
             std::printf("  the site's CPU %s, in cores:", what);
@@ -736,8 +762,11 @@ void registerFlood() {
     for (int round = 0; round < 2; ++round) {
         for (std::size_t b = 0; b < builds.size(); ++b) {
             TempDir dir;
-            flooded((dir.path() / "s.sqlite").string(), builds[b], sqlite[b].second);
-            flooded(pg.createDatabase("register" + std::to_string(++databases)), builds[b],
+            flooded((dir.path() / "s.sqlite").string(), (dir.path() / "o.sqlite").string(),
+                    builds[b], sqlite[b].second);
+            ++databases;
+            flooded(pg.createDatabase("register" + std::to_string(databases)),
+                    pg.createDatabase("elsewhere" + std::to_string(databases)), builds[b],
                     postgres[b].second);
         }
     }
