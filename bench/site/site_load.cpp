@@ -470,6 +470,22 @@ void printTimes(const char* label, const std::vector<double>& times) {
                 percentile(times, 1.0), static_cast<long>(failed));
 }
 
+// "--development" for a build that knows it (one from before it needs a key
+// file without it), else nothing.
+std::vector<std::string> developmentFlag(const std::string& program) {
+    std::string help;
+    if (FILE* out = popen(("'" + program + "' --help 2>&1").c_str(), "r")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) {
+            help.append(chunk, n);
+        }
+        pclose(out);
+    }
+    return help.find("--development") != std::string::npos
+               ? std::vector<std::string>{"--development"}
+               : std::vector<std::string>{};
+}
+
 // A browser's pre-session cookie and form token from the sign-in page.
 std::pair<std::string, std::string> browser(int port) {
     httplib::Client c("127.0.0.1", port);
@@ -618,7 +634,8 @@ void registerFlood() {
         pinTo(cores.site);
         auto args = std::vector<std::string>{"--quiet", "--db", db};
         if (!build.options.program.empty()) {
-            args.push_back("--development");
+            const auto flag = developmentFlag(build.options.program);
+            args.insert(args.end(), flag.begin(), flag.end());
         }
         SiteProcess site(args, {}, build.options);
         pinTo(cores.timer);
@@ -850,12 +867,17 @@ void reference() {
         std::vector<std::string> args;
         SiteOptions options;
     };
+    auto earlierArgs = developmentFlag(earlier);
+    earlierArgs.push_back("--quiet");
     const std::vector<Build> builds = {{"this build", {"--quiet"}, {}},
-                                       {"earlier build", {"--quiet"}, {{}, earlier}}};
+                                       {"earlier build", earlierArgs, {{}, earlier}}};
     std::map<std::string, std::vector<UploadFigure>> figures;
     PostgresServer pg;
     int databases = 0;
-    for (int round = 0; round < 2; ++round) {
+    // A turn takes half a second: five of them each, so that the best of them
+    // is not a turn the machine happened to be busy in.
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
         for (const auto& b : builds) {
             TempDir dir;
             const std::string db = (dir.path() / "s.sqlite").string();
@@ -875,7 +897,7 @@ void reference() {
             figures[label].push_back(uploads(label.c_str(), {one.port(), two.port()}, uri));
         }
     }
-    std::printf("reference: best of two turns each\n");
+    std::printf("reference: best of %d turns each\n", kRounds);
     for (const char* store : {"  SQLite, ", "  PostgreSQL x2, "}) {
         auto best = [&](const char* build) {
             UploadFigure out{0, 1e9};
