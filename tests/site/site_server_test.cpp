@@ -592,7 +592,11 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
     // (a second at most), so a guesser that does not wait is slowed down.
     int wrong = 0;
     int throttled = 0;
+    // The first refusal: how long it took, and how long after the guess
+    // before it (the one that began the wait of 1 s) it was sent.
     std::chrono::steady_clock::duration firstRefusal{};
+    std::chrono::steady_clock::duration sinceTheWaitBegan{};
+    std::chrono::steady_clock::time_point lastTried{};
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) {
         const auto sent = std::chrono::steady_clock::now();
@@ -602,6 +606,7 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
         if (res->status == 429) {
             if (++throttled == 1) {
                 firstRefusal = std::chrono::steady_clock::now() - sent;
+                sinceTheWaitBegan = sent - lastTried;
             }
             EXPECT_FALSE(res->get_header_value("Retry-After").empty());
             EXPECT_NE(res->body.find("Too many tries"), std::string::npos);
@@ -610,11 +615,14 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
         } else {
             EXPECT_EQ(res->status, 200);
             ++wrong;
+            lastTried = sent;
         }
     }
     const auto took = std::chrono::steady_clock::now() - start;
-    // The first refusal came right after the sixth failure began a wait of 1 s.
-    EXPECT_GE(firstRefusal, std::chrono::milliseconds(400));
+    // Held for half of what was left of the wait (less a little for the time
+    // the site took to reach the check).
+    EXPECT_GE(firstRefusal,
+              (std::chrono::seconds(1) - sinceTheWaitBegan) / 2 - std::chrono::milliseconds(50));
     int lapsed = 0;
     for (auto wait = std::chrono::seconds(1), end = wait; end <= took; wait *= 2, end += wait) {
         ++lapsed;
