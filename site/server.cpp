@@ -511,13 +511,6 @@ http::Response Site::loginPost(Context& cx) {
     auto fail = [&](std::string_view english, std::string_view bulgarian) {
         return cx.formPage(200, loginPage(both(english, bulgarian), shownName, cx.csrfToken()));
     };
-    auto throttled = [&](std::chrono::milliseconds wait) {
-        const auto hold = holdFor(wait);
-        const long long seconds = secondsOf(wait - hold);
-        http::Response res = withRetryAfter(cx.formPage(429, throttledPage(seconds)), seconds);
-        res.hold = hold;
-        return res;
-    };
 
     std::optional<long long> account;
     if (action == "signin") {
@@ -530,16 +523,16 @@ http::Response Site::loginPost(Context& cx) {
         // Each try is counted before it is made, by every throttle it passes;
         // one refused further on is taken back from those it passed.
         if (const auto wait = signInByAddress_.take(cx.client); wait.count() > 0) {
-            return throttled(wait);
+            return tooSoon(cx, wait);
         }
         if (const auto wait = signInByNameAndAddress_.take(nameAndAddress); wait.count() > 0) {
             signInByAddress_.refund(cx.client);
-            return throttled(wait);
+            return tooSoon(cx, wait);
         }
         if (const auto wait = signInByName_.take(nameKey); wait.count() > 0) {
             signInByAddress_.refund(cx.client);
             signInByNameAndAddress_.refund(nameAndAddress);
-            return throttled(wait);
+            return tooSoon(cx, wait);
         }
         std::optional<AccountRecord> found;
         if (!hasControlByte(password)) {
@@ -577,13 +570,13 @@ http::Response Site::loginPost(Context& cx) {
             return fail("The two passwords differ.", "Двете пароли се различават.");
         }
         if (const auto wait = registerByAddress_.take(cx.client); wait.count() > 0) {
-            return throttled(wait);
+            return tooSoon(cx, wait);
         }
         // All addresses together, per minute of the clock: the wait ends with the minute.
         const long long now = nowMillis();
         if (const auto wait = registerAll_.take(std::to_string(now / 60000)); wait.count() > 0) {
             registerByAddress_.refund(cx.client);
-            return throttled(std::chrono::milliseconds(60000 - now % 60000));
+            return tooSoon(cx, std::chrono::milliseconds(60000 - now % 60000));
         }
         account = store_.createAccount(name, foldCase(name), hashPassword(password), nowSeconds());
         if (!account) {
@@ -605,8 +598,17 @@ http::Response Site::loginPost(Context& cx) {
     return res;
 }
 
-std::chrono::milliseconds Site::holdFor(std::chrono::milliseconds wait) const {
-    return std::min(wait / 2, config_.refusalHold);
+http::Response Site::held(std::chrono::milliseconds wait,
+                          const std::function<http::Response(long long)>& refusal) const {
+    const auto hold = std::min(wait / 2, config_.refusalHold);
+    const long long seconds = secondsOf(wait - hold);
+    http::Response res = withRetryAfter(refusal(seconds), seconds);
+    res.hold = hold;
+    return res;
+}
+
+http::Response Site::tooSoon(Context& cx, std::chrono::milliseconds wait) const {
+    return held(wait, [&](long long seconds) { return cx.formPage(429, throttledPage(seconds)); });
 }
 
 http::Response Site::receive(Context& cx) {
@@ -639,11 +641,8 @@ http::Response Site::receive(Context& cx) {
             !list || list->mayTake(*points, *words, static_cast<std::size_t>(config_.topListRows));
     }
     if (!store_.addScore(score, config_.uploadsPerNamePerMinute)) {
-        const auto wait = std::chrono::milliseconds(60000 - nowMillis() % 60000);
-        const auto hold = holdFor(wait);
-        http::Response res = withRetryAfter(page(429, errorPage(429)), secondsOf(wait - hold));
-        res.hold = hold;
-        return res;
+        return held(std::chrono::milliseconds(60000 - nowMillis() % 60000),
+                    [](long long) { return page(429, errorPage(429)); });
     }
     return page(200, receivedPage());
 }
@@ -688,11 +687,7 @@ http::Response Site::bookPost(Context& cx) {
                        shownName, shownText, 400);
     }
     if (const auto wait = bookByAddress_.take(cx.client); wait.count() > 0) {
-        const auto hold = holdFor(wait);
-        const long long seconds = secondsOf(wait - hold);
-        http::Response res = withRetryAfter(cx.formPage(429, throttledPage(seconds)), seconds);
-        res.hold = hold;
-        return res;
+        return tooSoon(cx, wait);
     }
     store_.addBookEntry(name, text, nowSeconds());
     return redirect("/book.php");

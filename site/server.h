@@ -5,6 +5,8 @@
 #include "throttle.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,9 +89,13 @@ private:
     http::Response bookPost(Context& cx);
     // The kept top list, made anew when the store says it may have changed.
     std::shared_ptr<const TopList> topList(bool refresh);
-    // How long the refusal of a try within its wait is held back: at most half
-    // the wait, so that it still comes within the wait and tells what is left.
-    std::chrono::milliseconds holdFor(std::chrono::milliseconds wait) const;
+    // The refusal of a try within its wait, made by `refusal` from the seconds
+    // left, with Retry-After, and held back: at most half the wait, so that it
+    // still comes within the wait and tells what is left after the hold.
+    http::Response held(std::chrono::milliseconds wait,
+                        const std::function<http::Response(long long)>& refusal) const;
+    // The same for a form: the "Too many tries" page.
+    http::Response tooSoon(Context& cx, std::chrono::milliseconds wait) const;
 
     Store& store_;
     SiteConfig config_;
