@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's application object: an error that escapes an event handler
 // is shown in the standard error display and the message loop goes on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's few options: --help, --version and --user-folder. Without
 // options the game starts as always, in its working folder.

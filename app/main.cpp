@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program entry: creates the seven screens, runs the message loop and ends.
 #include "app/application.h"
 #include "app/command_line.h"

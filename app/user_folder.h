@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The player's own play folder for an installed game: settings, word lists
 // and high scores live in $XDG_DATA_HOME/zunt (by default

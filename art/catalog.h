@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every picture of the game: its resource name, frame size and frame count.
 // The generator in art/ renders each entry into one JPEG strip,

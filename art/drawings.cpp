@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "art/drawings.h"
 
 #include "art/kit.h"

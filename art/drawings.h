@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ink drawings: the gallows with its rag doll, the doll's face, the logos
 // and the small glyphs of the title-bar buttons.

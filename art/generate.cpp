@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zunt-artgen OUTDIR [ICONDIR]: renders every picture list of the catalog into
 // OUTDIR/<name>.jpg and, at twice the size, OUTDIR/<name>@2x.jpg, with the
 // lettering of every frame in OUTDIR/captions.tsv; and writes contact sheets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The drawing kit shared by every picture: palette, deterministic noise,
 // the parchment texture, ink strokes with a human wobble, and lettering.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Renders the frames of one catalog entry.
 #include "art/catalog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/cp1251.h"
 
 namespace zunt::cp1251 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Windows-1251 byte helpers. The rules compare letters as bytes after
 // upper-casing by 0x20 (Latin a-z, Cyrillic а-я).

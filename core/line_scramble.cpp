@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/line_scramble.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scrambled hexadecimal form of the lines of word lists and high-score files.
 #include "core/types.h"

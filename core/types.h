@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared value types of the game. All text is single-byte Windows-1251 held in
 // std::string (Bytes); only the widgets see Unicode.

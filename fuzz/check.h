@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The property check of the fuzz targets: a broken property aborts, so that
 // libFuzzer keeps the input that broke it.

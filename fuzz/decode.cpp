@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools' decoder on any text, and the encoder on any UTF-8 text.
 // Properties: every line is either decoded or reported, in order, and the
 // decoded text encodes back to the lines it came from; a text the encoder

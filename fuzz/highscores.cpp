@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score file: any file text, then one game appended to it and the
 // file loaded again. Properties: the append adds exactly one whole line (a
 // line break first when the last line had none) and nothing else; the load

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A folder of the fuzz target's own for the files it reads and writes, in
 // memory where the system offers it, removed when the target ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings reader: any file text is split into lines and checked the way
 // the main menu does. Properties: the rewrite of the lines reads back as the
 // same lines, and the settings of a usable file, saved the way the options

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The site's query and form parsers on any text. Properties: the pairs of a
 // text that parses, written out again percent-encoded, parse to the same
 // pairs; decoding undoes encoding; the query of a target is a part of it

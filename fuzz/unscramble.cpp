@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line unscrambler on any text. Properties: a text it accepts scrambles
 // back to itself (in upper case), and any bytes scrambled unscramble back.
 #include "check.h"

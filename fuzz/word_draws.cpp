@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first and the next-word draws over a list of words, blank and empty
 // lines, lines that are not hexadecimal text and lines that are too long.
 // Properties: no line is drawn twice, every draw takes a word of the list,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the AppStream metainfo: cmake -DIN=template -DOUT=file -DVERSION=1.0
 #   -DHOMEPAGE=url -DSCREENSHOTS=url -P metainfo.cmake
 # The home page and the screenshots are named only when their address is set.

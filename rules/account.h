@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading the player's account name out of the site's user page.
 #include "core/types.h"

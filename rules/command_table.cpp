@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/command_table.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The message box's command codes: which buttons a code shows, what each
 // answer does (as a list of primitive actions the box carries out in order)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The local high-score files: one scrambled entry line per finished game,
 // appended in play order and ordered only in memory when the table is built.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/keymap.h"
 
 namespace zunt {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 56 letter buttons and the mapping of typed characters to letters.
 #include "core/types.h"

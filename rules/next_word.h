@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Scoring of a won word and the draw of the next word of a game against the
 // computer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One round: the secret word, its revealed pattern and the evaluation of a
 // guessed letter under the first/last-letter rule. Knows nothing of screens;

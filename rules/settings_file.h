@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Options.ini: ten lines, the three settings and the running marker in line 10.
 #include "core/file_io.h"

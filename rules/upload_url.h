@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The request that sends a finished game to the web site's top list.
 #include "core/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/word_draw.h"
 
 #include "core/cp1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The word list of a new game against the computer: loading it, drawing the
 // first word by the time of day, and the checks of the main menu's entry field.

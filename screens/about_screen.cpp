@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/about_screen.h"
 
 #include "screens/label_fit.h"

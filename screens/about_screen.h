@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The about screen: name, version, credits, the feedback link and a logo
 // that switches between the maker's and the designer's. Modeless.

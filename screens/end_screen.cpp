@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/end_screen.h"
 
 #include "rules/command_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The end-of-round screen: scores a won word, detects a completed game and
 // offers the next word (Next) or the ways to leave the game.

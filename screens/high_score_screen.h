@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The high-score table screen: the best 15 games of the current language's
 // high-score file, the erase button, and the site's online top list, which

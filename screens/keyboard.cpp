@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/keyboard.h"
 
 #include "rules/keymap.h"

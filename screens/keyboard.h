@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The play screen's letter keyboards: five bars (two English, three
 // Bulgarian) holding the 56 letter keys with their normal, hot and used

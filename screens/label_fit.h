@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Captions placed at fixed points: a caption that would run into the next
 // control is set a little smaller, down to a legible least size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main menu: the program's main window and the hub between the screens.
 #include "core/types.h"

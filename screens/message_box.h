@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The message box: every notice and question of the program. A screen raises
 // it with a text and a command code; the box shows the buttons the code calls

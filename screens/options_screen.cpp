@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/options_screen.h"
 
 #include "core/cp1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The options screen. Its controls are the live store of the three settings
 // that every other screen reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/play_screen.h"
 
 #include "toolkit/title_bar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The play screen: the gallows, the masked word, the clock, the letter
 // keyboards, the File and More menus and the title-bar images.

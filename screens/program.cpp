@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/program.h"
 
 #include "BuildSettings.h"

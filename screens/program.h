@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one object that owns the seven screens and the program-wide state.
 // Screens reach each other and the shared state through it.

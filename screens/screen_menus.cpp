@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screens/screen_menus.h"
 
 #include "toolkit/image_list.h"

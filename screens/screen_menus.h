@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The File and More menus that the play and end screens share.
 #include "core/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Password hashes, session tokens and digests of the site, all from libsodium.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The site's HTTP/1.1 server (Boost.Beast over Asio). A fixed set of I/O threads
 // reads and writes every connection without blocking, so a slow or idle client

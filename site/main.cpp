@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zunt-site: the game's reference web site.
 #include "crypto.h"
 #include "http.h"

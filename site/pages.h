@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The site's HTML pages, as Windows-1251 bytes. Every value that came from a
 // user is HTML-escaped here.

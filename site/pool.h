@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fixed set of database connections shared by the site's workers. A caller
 // holds one for the span of one store call; a caller that finds none free

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PostgreSQL store (libpq): the same tables as the SQLite store, for several
 // site instances that share one database. Values go as parameters, names and
 // texts as bytea; answers come back in binary form.

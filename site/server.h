@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The site's pages and routes, answered from a store.
 #include "http.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SQLite store: one file in write-ahead-log mode, a connection per worker.
 // Readers never wait for a writer; writers wait for each other in SQLite's own
 // busy handler, not behind a lock of this program.

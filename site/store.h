@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The site's storage: accounts, sign-in sessions, uploaded scores and the
 // feedback book. Two stores keep the same schema and give the same answers:

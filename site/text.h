@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Byte-level text helpers of the site. Every page and every stored name is
 // Windows-1251; the page texts are written in UTF-8 in the source and turned

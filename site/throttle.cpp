@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "throttle.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A growing wait after repeated tries, per key (an account name, a client
 // address). The first `freeTries` tries cost nothing; each one after them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/accessibility.h"
 
 #include "toolkit/borderless_form.h"

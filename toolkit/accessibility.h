@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a screen reader finds in the toolkit's widgets: the windows as frames,
 // dialogs and alerts named by their titles, picture buttons named by their

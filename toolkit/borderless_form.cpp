@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/borderless_form.h"
 
 #include "toolkit/accessibility.h"

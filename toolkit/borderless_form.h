@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A frameless top-level window of a fixed client size, with an activation
 // hook, placement helpers and dragging.

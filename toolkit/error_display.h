@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The standard error display: a failure the program does not handle itself.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/free_memory.h"
 
 #include <malloc.h>

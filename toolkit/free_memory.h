@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The memory that the program has let go within its own heap, handed back
 // to the system: the pictures and temporaries of a start are freed in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fixed-size frames cut from one JPEG strip of the resources (see art/catalog.h).
 #include <QPixmap>

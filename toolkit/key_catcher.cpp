@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/key_catcher.h"
 
 #include "toolkit/accessibility.h"

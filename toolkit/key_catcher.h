@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one-character field outside a screen's visible area that holds the
 // keyboard focus and hands every key press to its screen as a Windows-1251

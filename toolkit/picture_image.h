@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Picture controls: an image that reports pointer enter/leave, button down/up,
 // moves and clicks, shows a hint, and changes its picture by "clear, then copy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where Windows-1251 text meets the widgets, and the bundled lettering.
 #include "core/types.h"

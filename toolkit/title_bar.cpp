@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/title_bar.h"
 
 #include "toolkit/borderless_form.h"

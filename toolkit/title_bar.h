@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The chrome of the three large screens: the title-bar images (hide to the
 // tray, minimise, close) with their pictures and hints, minimising the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/tray_icon.h"
 
 #include "toolkit/image_list.h"

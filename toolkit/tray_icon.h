@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A screen's icon in the notification area with its pop-up menu "Restore"
 // and "Exit".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interface between WebView and the web engine library, which is loaded
 // only after the first frame is painted (see WebView). Plain virtuals and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/web_view.h"
 
 #include "toolkit/borderless_form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An embedded web view: navigate, current URL, stop, reload, page bytes, and
 // the events download finished, document complete and navigation error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Windows-1251 <-> Unicode for the word-list tool: the lower half is ASCII, the
 // upper half (0x80-0xFF) holds the Cyrillic letters and the typographic

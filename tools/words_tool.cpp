@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/words_tool.h"
 
 #include "core/cp1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The zunt-words tool: turns plain word lists into the scrambled files the game
 // reads, turns scrambled word lists and high-score files back into plain text,

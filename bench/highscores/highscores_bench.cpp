@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the high-score table from files of 10^4 to 10^6 entries, beside
 // merely reading the same file with read(2) into a buffer kept across passes.
 #include "core/line_scramble.h"

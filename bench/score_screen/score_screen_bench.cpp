@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opens the high-score screen from the main menu on a file of N lines, as a
 // player does, and times the click to the painted table: the moment the last
 // cell of the table has been painted. Beside it, in the same run, the bare

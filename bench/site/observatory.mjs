@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scores a site with the public HTTP Observatory's own scanner and grader
 // (the npm package @mdn/mdn-http-observatory, installed apart). The site's
 // name is resolved to 127.0.0.1, and its ports 443 and 80 are taken to the

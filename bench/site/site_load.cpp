@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Load figures of zunt-site, each against a fresh site on 127.0.0.1:
 //   keepalive  one client, kept-alive requests for 3 s
 //   uploads    50 clients x 200 uploads on SQLite; then 0 lost, 0 doubled

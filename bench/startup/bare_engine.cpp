@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory yardstick of the start-up benchmark: the least program that
 // shows one page in a QWebEngineView, with the game's engine settings made
 // before the application object, in a frameless window where the game shows

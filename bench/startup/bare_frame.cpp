@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick of the start-up benchmark: a bare Qt program that shows one
 // JPEG in a frameless window and ends once its first frame is painted (with
 // BARE_FRAME_STAY set it stays, for the watches and memory figures).

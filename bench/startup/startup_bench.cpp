@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game watched from outside, beside its yardsticks, from one run, turn
 // about:
 // - the bare window (bare_frame: a bare Qt program showing the menu's JPEG in

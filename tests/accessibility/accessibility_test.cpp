@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader finds on the screens, read through QAccessible as
 // Orca reads it: picture buttons, title-bar images, letter keys and the
 // masked word carry names and roles in the player's language.

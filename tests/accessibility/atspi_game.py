@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A whole game as a screen reader meets it, on the real accessibility bus.
 
 The real program runs in a play folder of its own (offline: its site does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The account check at the main menu's first activation, against the real
 // site and the real web engine: the site's login page over the menu, the name
 // read from the user page, a player known again at the next start, play

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An error that escapes an event handler is shown in the standard error
 // dialog, and the message loop goes on with the next event.
 #include "app/application.h"

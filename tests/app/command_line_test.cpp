@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's options, as a player or the menu entry uses them: help and
 // version, wrong options, and the player's own play folder.
 #include "rules/settings_file.h"

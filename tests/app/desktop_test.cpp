@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game on a real desktop: the window manager (openbox, focus and raise on
 // click) sees its windows, a real pointer clicks them and a real keyboard
 // types into them (xdotool through the X server).

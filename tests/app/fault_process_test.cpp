@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on disks that fail: a read-only folder, a disk that is
 // full at start or fills up while the game runs, and temporary files left by
 // a killed settings writer. Runs in a mount namespace of its own, so its

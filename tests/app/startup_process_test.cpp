@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts the real program in folders of its own on this test's X display and
 // looks at its windows and files as a player (and the file system) would.
 #include "rules/settings_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/user_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures and fonts built into the program: every list of the catalog
 // is present with its strip size, at 1x and 2x, the fonts cover Bulgarian, and the
 // generator draws the same pixels on every run.

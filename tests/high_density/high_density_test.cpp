@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu on a screen of device pixel ratio 2 (QT_SCALE_FACTOR=2):
 // the pictures come from the lists drawn at twice the size, so the lettering
 // is as sharp as at ratio 1 instead of blown up, and every control keeps its

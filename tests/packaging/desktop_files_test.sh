@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The menu entry and the AppStream description pass their validators, and
 # they name each other and the icon consistently.
 # Usage: desktop_files_test.sh DESKTOP_FILE METAINFO_FILE ICON_SVG

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The metainfo names the home page and the screenshots only where the build
 # sets their addresses, and validates either way.
 # Usage: metainfo_test.sh METAINFO_TEMPLATE METAINFO_SCRIPT

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the two .deb packages (the game, the site), holds each to lintian,
 # installs both with dpkg into a throw-away root, checks every file the menu
 # entry, the metainfo and the unit name, holds the installed unit to

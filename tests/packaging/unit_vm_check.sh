@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs as root inside the throw-away machine of unit_vm_test.sh, beside
 # zunt-site.deb: installs the package, gives it its PostgreSQL database as the
 # deployment notes do, starts the installed unit under systemd and checks

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Boots a throw-away Debian 12 virtual machine with systemd as its init,
 # installs the built zunt-site package there with a real PostgreSQL, starts
 # the installed unit as zunt-site@8081 and zunt-site@8082 under that systemd,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/account.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Appends to the high-score file when the disk fills up or an earlier write
 // was cut off: the file only ever holds whole lines, and a game reported as
 // recorded is in it.

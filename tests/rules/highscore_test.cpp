@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/highscore.h"
 
 #include "core/file_io.h"

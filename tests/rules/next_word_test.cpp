@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/next_word.h"
 
 #include "core/line_scramble.h"

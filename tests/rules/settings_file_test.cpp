@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/settings_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up's clean-up of temporary files a killed settings writer left.
 #include "rules/settings_file.h"
 

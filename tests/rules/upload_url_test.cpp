@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/upload_url.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The about screen on a whole program: the opener's steps, the logo switch,
 // the links and the ways to close it.
 #include "support/ui_harness.h"

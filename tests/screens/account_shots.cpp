@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Photographs the account pages as the player meets them, with ImageMagick's
 // import: the sign-in page over the main menu (710 x 512), the page of play
 // without an account in the same place, and the online top list of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answers to the questions that start, leave or return from a game,
 // given through the real message box on the real screens of a game in
 // progress: what the player finds afterwards (the main menu's entry field

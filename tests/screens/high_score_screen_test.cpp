@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score screen on a whole program: its three openers, the table it
 // builds from the language's file, the erase question, the keys and the
 // dragging, and the notice of lines it cannot read.

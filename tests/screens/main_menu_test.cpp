@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu's creation step, its activation (settings applied every
 // time), its notices, its window chrome and the start of a game.
 #include "support/box_texts.h"

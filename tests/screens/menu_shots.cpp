@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screenshots of the main menu and its notices for looking at them (not a
 // test): run-under-x menu_shots OUTPUT_FOLDER.
 #include "support/ui_harness.h"

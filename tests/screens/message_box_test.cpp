@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message box on a whole program: the buttons and pictures each code
 // shows, Enter and Esc, and what the answers do to the other screens and files.
 #include "support/ui_harness.h"

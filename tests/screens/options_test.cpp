@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options screen on a whole program: opening, captions by language, the
 // three-way rule choice, the password character's checks and the saved file.
 #include "support/ui_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the play and end screens into typical states and photographs the
 // whole display with ImageMagick's import after each one.
 #include "support/ui_harness.h"

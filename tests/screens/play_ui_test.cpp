@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The play screen with its keyboards, clock, menus and leave questions, and
 // the end-of-round screen with its scoring, next-word draw and high-score
 // append, driven the way the main menu hands a game over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the high-score screen into typical states in both languages and
 // photographs it with ImageMagick's import after each one: full, short and
 // empty tables, the online list over the table, the notice of unreadable

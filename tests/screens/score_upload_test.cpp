@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The score upload through the message box's hidden web view, against the
 // real zunt-site program on this machine.
 #include "support/ui_harness.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high-score screen's online top list in the web engine: the toggle
 // against the real site program on this machine, and against a port where
 // nothing listens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hiding the main menu to the notification area and bringing it back from
 // the icon, on a desktop that has a notification area (run-under-x --tray).
 #include "support/ui_harness.h"

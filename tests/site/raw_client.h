@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Plain sockets for the tests that must misbehave as a client: trickle bytes,
 // send endless header lines, or hold many connections open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Real servers for the site's tests: a PostgreSQL 15 cluster made with initdb in
 // a temporary folder, and nginx in a temporary prefix, both on loopback ports of

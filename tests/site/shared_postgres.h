@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One PostgreSQL server for a whole test program: made before its first
 // test, stopped after its last. Include it in one file of the program.

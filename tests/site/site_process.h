@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Starts the real zunt-site program for a test and stops it afterwards.
 #include <filesystem>

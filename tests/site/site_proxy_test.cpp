@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The site as it runs on the internet: two zunt-site instances on one real
 // PostgreSQL 15 database, behind a real nginx with the site's proxy settings.
 #include "raw_client.h"

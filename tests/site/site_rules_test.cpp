@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The site's own building blocks: password hashes, throttling, the request log,
 // query decoding, names, and the pages as the game and a browser read them.
 #include "crypto.h"

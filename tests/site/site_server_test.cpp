@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running zunt-site program, driven over HTTP as the game and a player would.
 #include "raw_client.h"
 #include "servers.h"

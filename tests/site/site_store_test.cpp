@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two stores, SQLite and a real PostgreSQL 15 server, through the same table
 // of cases: what one keeps and answers, the other keeps and answers alike.
 #include "crypto.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every text the message box shows, written out in both languages (UTF-8),
 // one row for each command code and occasion. The tests compare what the box

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A loopback address on which nothing listens: a site that cannot be reached.
 #include <QHostAddress>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small helpers for the tests that drive the real program as a process on
 // its own display: xdotool for what a hand does, whole-file reads and writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Folders that fail as real disks do, for tests that run in a mount namespace
 // of their own: a tmpfs of a few pages that can be filled up, and a folder

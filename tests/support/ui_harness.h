@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A whole program in a temporary working folder, for the screen tests: its
 // own settings file and word lists, a fixed clock, and an end that is

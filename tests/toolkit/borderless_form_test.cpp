@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's windows under a real window manager (openbox): which one the
 // desktop and the program count as active when windows hand over to each other.
 #include "toolkit/borderless_form.h"

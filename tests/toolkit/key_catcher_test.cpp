@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key catcher's cursor lies outside its screen and never blinks, so an idle
 // screen is not woken for it; every other field blinks as the desktop says,
 // however the focus went between them.

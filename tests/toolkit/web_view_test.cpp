@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A web view draws its page in a window of its own laid over its screen: the
 // page shows at the view's place inside the screen and nowhere else, moves
 // with the screen, hides with it, and a click into the page is no new

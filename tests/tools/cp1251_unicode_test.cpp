@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/cp1251_unicode.h"
 
 #include <gtest/gtest.h>

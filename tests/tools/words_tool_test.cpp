@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the built zunt-words program the way the build and a developer do.
 #include "core/line_scramble.h"
 #include "tools/cp1251_unicode.h"

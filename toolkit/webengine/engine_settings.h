@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The web engine's settings, one set for the game and for the start-up
 // benchmark's least engine program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web engine library: a QWebEngineView behind the WebBackend interface.
 #include "toolkit/web_backend.h"
 #include "toolkit/webengine/engine_settings.h"
