@@ -109,7 +109,7 @@ struct AccountRecord {
 
 // The schema version this program writes; older databases are brought up to it
 // on the first start.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // A player keeps at most this many sessions; a new one ends the oldest.
 inline constexpr int kSessionsPerAccount = 10;
@@ -118,10 +118,14 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    // The new account's id, or std::nullopt when the folded name is taken.
+    // The new account's id, or std::nullopt when the folded name is taken or
+    // an account's name has the same skeleton (nameSkeleton): checked and
+    // made in one step.
     virtual std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
                                                    std::string_view passwordHash,
                                                    long long now) = 0;
+    // The names of the accounts whose names have the skeleton of `name`.
+    virtual std::vector<std::string> accountNamesLike(std::string_view name) = 0;
     virtual std::optional<AccountRecord> findAccount(std::string_view nameKey) = 0;
     virtual void setPasswordHash(long long accountId, std::string_view passwordHash) = 0;
 
