@@ -769,8 +769,7 @@ http::Response Site::signedIn(Context& cx, long long accountId, const std::strin
     // A new pre-session too: no token from before the sign-in fits any more.
     res.headers.emplace_back("Set-Cookie",
                              cx.cookie(kCsrfCookie, randomToken(), kSessionSeconds, "Strict"));
-    // A new device cookie at each sign-in: the one before counts no more
-    // tries of its own.
+    // A new device cookie at each sign-in, its tries counted afresh.
     res.headers.emplace_back("Set-Cookie", cx.cookie(kDeviceCookie, cx.deviceToken(nameKey, now),
                                                      kDeviceSeconds, "Strict"));
     return res;
