@@ -124,8 +124,8 @@ private:
 
 // The hashing lane: a few threads taking jobs from two bounded queues, the
 // reserved one first; one more thread takes only reserved jobs, so that they
-// never wait behind a queue of others. Each asker has a few jobs queued or
-// running at most.
+// never wait behind a queue of others. Each asker has a few open jobs queued
+// or running at most.
 class HashLane {
 public:
     HashLane(int threads, std::size_t capacity, std::size_t reservedCapacity, std::size_t perAsker)
@@ -149,12 +149,17 @@ public:
             if (stopping_ || queue.size() >= (reserved ? reservedCapacity_ : capacity_)) {
                 return false;
             }
-            std::size_t& mine = byAsker_[asker];
-            if (mine >= perAsker_) {
-                return false;
+            // The reserved queue is bounded by its own size: only browsers
+            // the site knows come there, though they may share an address
+            // with strangers.
+            if (!reserved) {
+                std::size_t& mine = byAsker_[asker];
+                if (mine >= perAsker_) {
+                    return false;
+                }
+                ++mine;
             }
-            ++mine;
-            queue.push_back({std::move(job), asker});
+            queue.push_back({std::move(job), asker, !reserved});
         }
         // Every thread may take a reserved job; only the general ones an open one.
         ready_.notify_all();
@@ -179,6 +184,7 @@ private:
     struct Job {
         std::function<void()> run;
         std::string asker;
+        bool counted = false; // among the asker's jobs
     };
 
     void loop(bool reservedOnly) {
@@ -197,6 +203,9 @@ private:
                 queue.pop_front();
             }
             job.run();
+            if (!job.counted) {
+                continue;
+            }
             std::lock_guard lock(mutex_);
             if (const auto it = byAsker_.find(job.asker);
                 it != byAsker_.end() && --it->second == 0) {
