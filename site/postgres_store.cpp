@@ -453,8 +453,11 @@ public:
             // Counts of earlier minutes no longer limit anyone.
             c->run("DELETE FROM upload_counts WHERE minute < $1", Params().integer(minute));
         }
+        // An account's skeleton is never empty: an empty one takes every name.
         auto r = c->run(
-            "WITH c AS (INSERT INTO upload_counts(name_key, minute, count) VALUES($1, $2, 1)"
+            "WITH c AS (INSERT INTO upload_counts(name_key, minute, count)"
+            " SELECT $1, $2, 1 WHERE NOT EXISTS"
+            " (SELECT 1 FROM accounts WHERE skeleton = $9::bytea)"
             " ON CONFLICT(name_key) DO UPDATE SET count = CASE WHEN upload_counts.minute ="
             " excluded.minute THEN upload_counts.count + 1 ELSE 1 END, minute = excluded.minute"
             " RETURNING count)"
@@ -469,8 +472,15 @@ public:
                 .integer(score.words)
                 .integer(score.now)
                 .integer(score.verified ? 1 : 0)
-                .integer(perMinute));
+                .integer(perMinute)
+                .bytes(score.freeSkeleton));
         const bool stored = r->rows() == 1;
+        // Refused: over the limit, or (told apart only now) the name is taken.
+        if (!stored && !score.freeSkeleton.empty() &&
+            c->run("SELECT 1 FROM accounts WHERE skeleton = $1", Params().bytes(score.freeSkeleton))
+                    ->rows() > 0) {
+            *score.nameTaken = true;
+        }
         if (stored && score.mayChangeTopList) {
             ++generation_;
             c->run("SELECT pg_notify($1, '')", Params().bytes(kTopListChannel));

@@ -832,17 +832,20 @@ http::Response Site::receive(Context& cx) {
         if (nameFault(*user) != NameFault::None) {
             return page(400, errorPage(400));
         }
-        if (!store_.accountNamesLike(*user).empty()) {
-            return page(403, errorPage(403));
-        }
     }
-    NewScore score{*user, nameKey, *points, *words, nowSeconds(), verified, false};
+    const std::string skeleton = verified ? std::string() : nameSkeleton(*user);
+    bool nameTaken = false;
+    NewScore score{*user,    nameKey, *points,  *words,    nowSeconds(),
+                   verified, false,   skeleton, &nameTaken};
     if (verified) {
         const auto list = topList(false);
         score.mayChangeTopList =
             !list || list->mayTake(*points, *words, static_cast<std::size_t>(config_.topListRows));
     }
     if (!store_.addScore(score, config_.uploadsPerNamePerMinute)) {
+        if (nameTaken) {
+            return page(403, errorPage(403));
+        }
         return held(std::chrono::milliseconds(60000 - nowMillis() % 60000),
                     [](long long) { return page(429, errorPage(429)); });
     }

@@ -613,11 +613,22 @@ private:
         Transaction tx(*c);
         Statement insert(c->get(), "INSERT INTO scores(name, points, words, received, verified)"
                                    " VALUES(?, ?, ?, ?, ?)");
+        Statement taken(c->get(), "SELECT 1 FROM accounts WHERE skeleton = ?");
         bool changesTopList = false;
         std::vector<std::pair<std::string, long long>> counted;
         try {
             for (PendingScore* p : batch) {
                 const NewScore& s = p->score;
+                if (!s.freeSkeleton.empty()) {
+                    taken.blob(1, s.freeSkeleton);
+                    const bool isTaken = taken.step();
+                    taken.reset();
+                    if (isTaken) {
+                        *s.nameTaken = true;
+                        p->stored = false;
+                        continue;
+                    }
+                }
                 p->stored = allowUpload(s, p->perMinute);
                 if (p->stored) {
                     if (p->perMinute > 0) {

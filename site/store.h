@@ -85,6 +85,11 @@ struct NewScore {
     // True when the score may enter the top list: every instance is told, so
     // that a kept copy of the list is made anew.
     bool mayChangeTopList = true;
+    // Not empty: the score is stored only when no account's name has this
+    // skeleton (nameSkeleton), checked in the same step as the store; when
+    // one has, nothing is stored or counted, and `nameTaken` is set.
+    std::string_view freeSkeleton = {};
+    bool* nameTaken = nullptr;
 };
 
 struct StoredScore {
@@ -139,7 +144,8 @@ public:
     virtual void endSession(std::string_view tokenDigest) = 0;
 
     // Stores the score unless its name already had `perMinute` uploads in this
-    // minute of the clock (no limit when `perMinute` is 0); true when stored.
+    // minute of the clock (no limit when `perMinute` is 0), or its name is
+    // taken (NewScore::freeSkeleton); true when stored.
     // The count and the score are one step: concurrent uploads of one name
     // get exactly `perMinute`.
     virtual bool addScore(const NewScore& score, int perMinute) = 0;

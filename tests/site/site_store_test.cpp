@@ -2,6 +2,7 @@
 // The two stores, SQLite and a real PostgreSQL 15 server, through the same table
 // of cases: what one keeps and answers, the other keeps and answers alike.
 #include "crypto.h"
+#include "names.h"
 #include "servers.h"
 #include "shared_postgres.h"
 #include "store.h"
@@ -285,6 +286,17 @@ TEST_P(StoreTest, NamesThatLookAlikeAreOneAccount) {
                      }),
               1);
     EXPECT_EQ(store_->accountNamesLike("Tim").size(), 1u);
+    // An upload under a name that is taken, or looks like one, stores and
+    // counts nothing; one under a free name goes in.
+    for (const char* name : {"C0P", "Free"}) {
+        const std::string skeleton = zs::nameSkeleton(name);
+        bool taken = false;
+        zs::NewScore score{name, name, 5, 1, 10, false, false, skeleton, &taken};
+        const bool free = std::string(name) == "Free";
+        EXPECT_EQ(store_->addScore(score, 5), free) << name;
+        EXPECT_EQ(taken, !free) << name;
+    }
+    EXPECT_EQ(store_->allScores().size(), 1u);
 
     // The schema before: no skeletons.
     store_.reset();
