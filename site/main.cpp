@@ -163,7 +163,7 @@ int serve(const Options& options) {
     limits.workers = limits.ioThreads;
     // Pages that only read have threads of their own: a write that waits for
     // a lock holds up no reader.
-    limits.readWorkers = std::max(2, limits.ioThreads / 2);
+    limits.readWorkers = std::max(2, limits.ioThreads / 4);
     // Each Argon2id hash holds 64 MiB and a core: a few at once, never all cores.
     limits.hashWorkers =
         options.hashWorkers > 0 ? options.hashWorkers : std::clamp(cores / 4, 2, 4);
