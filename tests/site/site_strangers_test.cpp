@@ -355,6 +355,7 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
         std::atomic<int> otherSlowOr503{0};
         std::atomic<long long> otherSlowest{0};
         std::atomic<int> strangerTries{0};
+        std::atomic<int> strangersBusy{0}; // 503s of the flood of the hashing lane
     };
     std::vector<std::unique_ptr<Run>> runs;
     for (const char* store : {"sqlite", "postgresql"}) {
@@ -419,19 +420,20 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
         Run* r = runs[k].get();
         const auto from = start + kFlood * static_cast<int>(k) / 2;
         const auto until = from + kFlood / 2;
-        for (int i = 0; i < 64; ++i) {
+        // Two connections from each address: more than the lane holds.
+        for (int i = 0; i < 128; ++i) {
             threads.emplace_back([r, i, from, until] {
                 std::this_thread::sleep_until(from);
                 auto c = r->site->client();
                 Browser b = r->site->browser();
-                const std::string address =
-                    "10.9." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1);
+                const std::string address = "10.9.0." + std::to_string(i % 64 + 1);
                 for (int n = 0; Clock::now() < until; ++n) {
                     const std::string name =
                         i % 2 == 0 ? "Petar"
                                    : "nobody" + std::to_string(i) + "x" + std::to_string(n);
-                    r->site->login(*c, b, "action=signin&name=" + name + "&password=guess",
-                                   address);
+                    const auto res = r->site->login(
+                        *c, b, "action=signin&name=" + name + "&password=guess", address);
+                    r->strangersBusy += res && res->status == 503 ? 1 : 0;
                 }
             });
         }
@@ -463,6 +465,7 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
         Run& r = *run;
         EXPECT_GE(r.ownerSignedIn.load(), 9) << r.store;
         EXPECT_GT(r.strangerTries.load(), 40 * 20) << r.store; // they did not stop trying
+        EXPECT_GT(r.strangersBusy.load(), 0) << r.store;       // the lane was full
         EXPECT_GE(r.otherSignedIn.load(), 8) << r.store;
         EXPECT_EQ(r.otherSlowOr503.load(), 0) << r.store << ", slowest " << r.otherSlowest << " ms";
         // A browser without a device cookie of the name is held up as before.
