@@ -715,9 +715,19 @@ http::Response Site::loginPost(Context& cx) {
         if (password2 && *password2 != password) {
             return fail("The two passwords differ.", "Двете пароли се различават.");
         }
+        if (const auto wait = registerByAddress_.take(cx.client); wait.count() > 0) {
+            return tooSoon(cx, wait);
+        }
+        // All addresses together, per minute of the clock: the wait ends with the minute.
+        const long long now = nowMillis();
+        if (const auto wait = registerAll_.take(std::to_string(now / 60000)); wait.count() > 0) {
+            registerByAddress_.refund(cx.client);
+            return tooSoon(cx, std::chrono::milliseconds(60000 - now % 60000));
+        }
         const std::string nameKey = foldCase(name);
         // A name taken, or one that looks like a name taken, is told before
-        // any hashing.
+        // any hashing (and after the throttles, so that a refused try costs
+        // one read).
         const std::vector<std::string> alike = store_.accountNamesLike(name);
         for (const std::string& like : alike) {
             if (foldCase(like) == nameKey) {
@@ -729,15 +739,6 @@ http::Response Site::loginPost(Context& cx) {
             return fail(
                 "This name looks too much like another player's. Please choose another one.",
                 "Това име прилича твърде много на името на друг играч. Изберете друго.");
-        }
-        if (const auto wait = registerByAddress_.take(cx.client); wait.count() > 0) {
-            return tooSoon(cx, wait);
-        }
-        // All addresses together, per minute of the clock: the wait ends with the minute.
-        const long long now = nowMillis();
-        if (const auto wait = registerAll_.take(std::to_string(now / 60000)); wait.count() > 0) {
-            registerByAddress_.refund(cx.client);
-            return tooSoon(cx, std::chrono::milliseconds(60000 - now % 60000));
         }
         return hashStep(cx, false, [this, cx, name, nameKey, password]() mutable {
             const auto account =
