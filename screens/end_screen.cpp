@@ -261,6 +261,14 @@ void EndScreen::onPlayAgainClicked() {
         hide();
         return;
     }
+    if (program_.round.Outcome != Outcome::Won && program_.accountEnded()) {
+        // Signed out during this game: the score is not offered for sending
+        // under that name; the game goes into the table as after a No.
+        AppendGame();
+        program_.ShowMainMenu();
+        hide();
+        return;
+    }
     RaiseEndMessage(program_.round.Outcome == Outcome::Won ? 2 : 5);
 }
 
