@@ -396,7 +396,8 @@ void HighScoreScreen::onTopListFailed() {
 
 void HighScoreScreen::onTopListLoaded() {
     toggleImage->setVisible(topListAvailable_);
-    if (program_.accountName.empty())
+    // Only the top list itself names the player (the site's other lists do not).
+    if (program_.accountName.empty() || topListView->currentUrl() != topListUrl())
         return;
     // Signed out on the list ("Sign out" beside "Playing as"): the account
     // ends in the game too.
