@@ -168,6 +168,17 @@ for page in man6/zunt.6.gz man6/zunt-words.6.gz man1/zunt-site.1.gz; do
     mandoc -T lint -W all "$root/usr/share/man/$page" || fail "mandoc finds fault with $page"
 done
 
+# No installed program names a folder of the building machine or /usr/local:
+# they find their data and the web engine library relative to themselves.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+for p in usr/games/zunt usr/games/zunt-words usr/lib/games/zunt/libzunt-webengine.so usr/bin/zunt-site; do
+    for folder in "$build" "$source_dir" /usr/local; do
+        if strings -a "$root/$p" | grep -qF "$folder"; then
+            fail "/$p names $folder: $(strings -a "$root/$p" | grep -F "$folder" | head -3)"
+        fi
+    done
+done
+
 # The three programs tell the package's version.
 for p in /usr/games/zunt /usr/games/zunt-words /usr/bin/zunt-site; do
     [ "$(inside "$p" --version)" = "$(basename "$p") $version" ] ||
