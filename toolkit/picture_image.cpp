@@ -173,6 +173,11 @@ void PictureImage::paintEvent(QPaintEvent*) {
         DrawFocusMark(p, rect());
 }
 
+void PictureImage::setFocusMarked(bool on) {
+    focusMark_ = on;
+    update();
+}
+
 bool PictureImage::showsFocusMark() const {
     return focusMark_ && hasFocus();
 }
