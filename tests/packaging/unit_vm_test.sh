@@ -18,7 +18,8 @@
 # has no network. Needs root (the image's files belong to several users),
 # qemu-system-x86 and mmdebstrap, skips where any is missing; uses KVM where
 # the processor virtualises for it and emulates the machine elsewhere (about
-# 90 s a run, 2 to 3 minutes more to make the image).
+# 4 minutes a run emulated, half of it installing PostgreSQL; 2 minutes more
+# to make the image).
 # Usage: unit_vm_test.sh BUILD_DIR
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
