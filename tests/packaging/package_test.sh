@@ -310,6 +310,7 @@ done
 sleep 1 # what a start with a site would show by now: the page, or a notice
 [ -z "$(windows 'ZUNT – Message')" ] || fail "the game without a site raises a notice"
 [ "$(windows ZUNT)" = "$menu" ] || fail "the main menu is not the only window"
+engine_loaded && fail "the game without a site loads the web engine for a page"
 # New Game: the name field; a name and Enter start the play screen, which
 # takes the menu's place.
 xdotool mousemove --window "$menu" 123 115 click 1
