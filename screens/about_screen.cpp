@@ -43,7 +43,8 @@ ui::EventLabel* MakeLink(QWidget* parent, const char* name, QPoint at, const QFo
 // The open verb of the shell: the page opens in the system's browser; the
 // result is not looked at.
 void OpenPage(const QString& url) {
-    QDesktopServices::openUrl(QUrl(url));
+    if (!url.isEmpty())
+        QDesktopServices::openUrl(QUrl(url));
 }
 
 } // namespace
@@ -87,6 +88,9 @@ AboutScreen::AboutScreen(Program& program)
     SetFittedText(feedbackLink, program_.build().siteBaseUrl, underlined,
                   width() - feedbackLink->x() - 6);
     ui::SetInk(feedbackLink, ui::InkHot);
+    // A game without a site has no feedback book to point at.
+    feedbackLabel->setVisible(program_.hasSite());
+    feedbackLink->setVisible(program_.hasSite());
     connect(designerLink, &ui::EventLabel::clicked, this, &AboutScreen::onDesignerLinkClicked);
     connect(designerLink, &ui::EventLabel::mouseEnter, this,
             [this] { ui::SetInk(designerLink, ui::InkHot); });
@@ -174,7 +178,8 @@ void AboutScreen::onDesignerLinkClicked() {
 }
 
 void AboutScreen::onFeedbackLinkClicked() {
-    OpenPage(program_.build().siteBaseUrl + QStringLiteral("/book.php"));
+    if (program_.hasSite())
+        OpenPage(program_.build().siteBaseUrl + QStringLiteral("/book.php"));
 }
 
 void AboutScreen::onCloseClicked() {

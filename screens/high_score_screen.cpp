@@ -361,13 +361,15 @@ void HighScoreScreen::ReleaseRows() {
 }
 
 void HighScoreScreen::onActivated() {
-    topListAvailable_ = true;
+    // Without a site the toggle to the online list never shows.
+    topListAvailable_ = program_.hasSite();
     resetImage->show();
     toggleImage->tag = 0;
     if (toggleImage->hasPicture())
         SetFace(toggleImage, Normal);
     topListView->setLeft(ViewHidden);
-    topListView->navigate(topListUrl());
+    if (topListAvailable_)
+        topListView->navigate(topListUrl());
     keyCatcher->setFocus(Qt::ActiveWindowFocusReason);
     if (reportPending_) {
         reportPending_ = false;

@@ -399,8 +399,14 @@ void MainMenu::setPasswordChar(std::uint8_t c) {
 }
 
 // The account check: the site's login page over the menu until the web view
-// arrives at the user page, whose ninth line holds the account name.
+// arrives at the user page, whose ninth line holds the account name. Without
+// a site the player plays offline at once, as after the sign-in page's own
+// offline choice.
 void MainMenu::StartAccountCheck() {
+    if (!program_.hasSite()) {
+        EndAccountCheckOffline();
+        return;
+    }
     accountView->setLeft(0);
     accountView->area()->raise();
     accountView->navigate(

@@ -26,7 +26,7 @@ class MessageBox;
 
 // Values of the build; tests may replace them before the screens are created.
 struct BuildSettings {
-    QString siteBaseUrl;
+    QString siteBaseUrl; // empty: no site
     QString uploadKey;
     QString designerHomePage;
     static BuildSettings Defaults();
@@ -68,6 +68,9 @@ public:
     bool ending() const { return ending_; }
 
     bool hasOnlineAccount() const;
+    // The game talks to a site; without one it plays offline by choice: no
+    // sign-in page, no notice, no upload, no online top list.
+    bool hasSite() const { return !build_.siteBaseUrl.isEmpty(); }
     // Sign out on the site: the account ends in this run too. Nothing is
     // uploaded under its name any more, and the next New Game asks for a
     // name as offline (the running game keeps its name for its high-score

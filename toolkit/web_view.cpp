@@ -60,9 +60,16 @@ void QuietEngineReports() {
 
 ZuntCreateWebBackend LoadFactory() {
     const QString bin = QCoreApplication::applicationDirPath();
-    const QStringList dirs = {bin, bin + QStringLiteral("/" ZUNT_WEBVIEW_PLUGIN_DIR_FROM_BIN),
-                              QStringLiteral(ZUNT_WEBVIEW_PLUGIN_DIR),
-                              QStringLiteral(ZUNT_WEBVIEW_BUILD_DIR)};
+    QStringList dirs = {bin, bin + QStringLiteral("/" ZUNT_WEBVIEW_PLUGIN_DIR_FROM_BIN)};
+    // A test or benchmark program in a folder of its own within a build tree:
+    // the tree's top, the nearest folder above that holds CMakeCache.txt.
+    QDir up(bin);
+    for (int level = 0; level < 4 && up.cdUp(); ++level) {
+        if (QFileInfo::exists(up.filePath(QStringLiteral("CMakeCache.txt")))) {
+            dirs.push_back(up.path());
+            break;
+        }
+    }
     for (const QString& dir : dirs) {
         const QString path = dir + QStringLiteral("/libzunt-webengine.so");
         if (!QFileInfo::exists(path))

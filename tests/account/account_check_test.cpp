@@ -10,6 +10,7 @@
 
 #include "site/site_process.h"
 
+#include "screens/about_screen.h"
 #include "screens/end_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/main_menu.h"
@@ -189,6 +190,45 @@ private slots:
         Click(p.menu->enterImage);
         QTRY_VERIFY_WITH_TIMEOUT(p.play->isVisible(), 15000);
         QVERIFY(p.hasOnlineAccount()); // the typed name has replaced the offline name
+    }
+
+    // A game built or installed without a site plays offline by choice: no
+    // page is asked for, no notice shows, New Game asks for a name, and the
+    // typed name never makes an account to upload for; the high scores offer
+    // no online list and the About screen no feedback book.
+    void noSiteMeansOfflinePlayByChoice() {
+        Harness h;
+        WriteWords(h);
+        h.build = WithSite(QString());
+        Program& p = h.create();
+        h.start();
+        QVERIFY(WaitActive(p.menu));
+        QVERIFY(p.accountCheckDone);
+        QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
+        QCOMPARE(p.menu->accountView->left(), 800);
+        QCOMPARE(p.menu->accountView->currentUrl(), QString());
+        QVERIFY(!p.box->isVisible());
+
+        Click(p.menu->highScoreImage);
+        HighScoreScreen& s = *p.highScores;
+        QVERIFY(WaitActive(&s));
+        QCOMPARE(s.topListView->currentUrl(), QString());
+        QVERIFY(!s.toggleImage->isVisible());
+        QCOMPARE(s.topListView->left(), 500); // out of the screen
+        QTest::keyClick(s.keyCatcher, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.isVisible(), 5000);
+
+        QVERIFY(WaitActive(p.menu));
+        Click(p.menu->newGameImage);
+        QVERIFY(p.menu->entryField->isVisible());
+        p.menu->entryField->setText("Ann");
+        Click(p.menu->enterImage);
+        QTRY_VERIFY_WITH_TIMEOUT(p.play->isVisible(), 15000);
+        QVERIFY(!p.box->isVisible());
+        QVERIFY(!p.hasOnlineAccount()); // no upload question at the game's end
+        QVERIFY(!p.about->feedbackLink->isVisibleTo(p.about));
+        QVERIFY(!p.about->feedbackLabel->isVisibleTo(p.about));
+        QCOMPARE(p.menu->accountView->currentUrl(), QString());
     }
 
     // A site that takes the connection and never sends a page: the check
