@@ -365,6 +365,9 @@ void MainMenu::setPasswordChar(std::uint8_t c) {
 // The account check: the site's login page over the menu until the web view
 // arrives at the user page, whose ninth line holds the account name.
 void MainMenu::StartAccountCheck() {
+    // A page on show keeps what the player has typed into it.
+    if (accountView->left() == 0 && accountView->showsPage())
+        return;
     accountView->setLeft(0);
     accountView->area()->raise();
     accountView->navigate(

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
 
 namespace zunt::ui {
 
@@ -152,11 +153,41 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
     return nullptr;
 }
 
+// The events a screen reader hears, as they go out. A page's field tells of
+// its caret before it tells of its focus; a reader that hears the caret
+// first takes the field as known and then says nothing of the focus, so the
+// player would never hear which field the Tab reached. A caret moving in a
+// control that has not (yet) told of its focus is no news and is left out.
+QAccessible::UpdateHandler g_previousUpdateHandler = nullptr;
+QPointer<QObject> g_lastFocused;
+
+void SendOnward(QAccessibleEvent* event);
+
+void FilterUpdate(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus)
+        g_lastFocused = event->object();
+    else if (event->type() == QAccessible::TextCaretMoved && event->object() != g_lastFocused)
+        return;
+    SendOnward(event);
+}
+
+void SendOnward(QAccessibleEvent* event) {
+    if (g_previousUpdateHandler) {
+        g_previousUpdateHandler(event);
+        return;
+    }
+    // Through the platform's own handling, which answers when no handler is set.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(FilterUpdate);
+}
+
 } // namespace
 
 void InstallAccessibleFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(AccessibleFactory);
+        g_previousUpdateHandler = QAccessible::installUpdateHandler(FilterUpdate);
         return true;
     }();
     (void)installed;
@@ -164,6 +195,14 @@ void InstallAccessibleFactory() {
 
 void HideFromScreenReader(QWidget* w) {
     w->setProperty(HiddenProperty, true);
+}
+
+void ShowToScreenReader(QWidget* w) {
+    w->setProperty(HiddenProperty, false);
+}
+
+bool IsHiddenFromScreenReader(const QWidget* w) {
+    return w->property(HiddenProperty).toBool();
 }
 
 ReadingList::ReadingList(QWidget* parent, const char* name, QRect geometry, int rows, int rowHeight)

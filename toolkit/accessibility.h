@@ -15,6 +15,9 @@ void InstallAccessibleFactory();
 // A control a screen reader passes over (its content is read elsewhere, by a
 // ReadingList).
 void HideFromScreenReader(QWidget* w);
+// Undoes HideFromScreenReader.
+void ShowToScreenReader(QWidget* w);
+bool IsHiddenFromScreenReader(const QWidget* w);
 
 // A table as a screen reader reads it: a list of whole rows, each named by
 // what the row shows. It draws nothing and takes no mouse input; the labels

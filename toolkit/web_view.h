@@ -35,10 +35,12 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "toolkit/web_backend.h"
 
 namespace zunt::ui {
 
-class WebBackend;
 class SiteProbe;
 
 class WebView : public QObject {
@@ -74,6 +76,9 @@ public:
     bool hasEngine() const { return backend_ != nullptr; }
     // The window that shows the page, once the view has a page; else null.
     QWidget* carrier() const { return carrier_; }
+    // A page whose first load has ended lies over its screen (it may be
+    // hidden with the screen for now): what the player typed in it is there.
+    bool showsPage() const;
 
 signals:
     void downloadComplete();
@@ -93,6 +98,24 @@ private:
     void siteProbed(bool mayAnswer);
     // Places, shows or hides the carrier after its screen or the area changed.
     void follow();
+    // While a page shows over its screen it takes the screen's keyboard:
+    // the controls under it are out of the screen's Tab order and out of a
+    // screen reader's view; the page's place in the screen stands in the
+    // Tab order for the page, whose Tab past its last control goes on to
+    // the screen's next one.
+    void cover(QRect seen);
+    void uncover(bool hadKeys);
+    void takeKeyboard(WebBackend::FocusAt at);
+    void tabOutOfPage(bool next);
+    struct Covered {
+        QPointer<QWidget> widget;
+        Qt::FocusPolicy policy;
+        bool wasHidden;
+    };
+    std::vector<Covered> covered_;
+    QPointer<QWidget> focusBefore_;
+    bool covering_ = false;
+    bool quietFocus_ = false;
     QWidget* area_;
     QPointer<QWidget> screen_;
     QPointer<QWindow> screenWindow_;
