@@ -106,10 +106,15 @@ void MessageBox::setText(const Bytes& text) {
         font.setPixelSize(font.pixelSize() - 1);
     textLabel->setFont(font);
     textLabel->setText(shown);
-    // A screen reader reads the box by its text, also where the focus is.
-    const QString spoken = shown.simplified();
-    setAccessibleDescription(spoken);
-    keyCatcher->setAccessibleName(spoken);
+    // A screen reader reads the box's text once, from its label, as the box
+    // shows; the focus is the button Enter presses.
+    keyCatcher->setAccessibleName(shown.simplified());
+}
+
+void MessageBox::ShowDefaultButton() {
+    keyCatcher->setStandsFor(!closeImage->isHidden() ? closeImage
+                             : !yesImage->isHidden() ? yesImage
+                                                     : nullptr);
 }
 
 void MessageBox::RaiseMessageBox(const Bytes& text, const std::string& code, const QWidget* raiser,
@@ -195,6 +200,7 @@ void MessageBox::onActivated() {
         noImage->setVisible(shown->No);
         closeImage->setVisible(shown->Close);
     }
+    ShowDefaultButton();
 }
 
 void MessageBox::onDeactivated() {
@@ -341,6 +347,7 @@ void MessageBox::UploadScore() {
     yesImage->hide();
     noImage->hide();
     setText(BoxTextBytes(BoxText::PleaseWait, Language::English));
+    ShowDefaultButton();
     uploadStarted_ = true;
     uploadView->navigate(QString::fromStdString(url));
 }
@@ -352,6 +359,7 @@ void MessageBox::onUploadPageLoaded() {
         return;
     setText(BoxTextBytes(BoxText::Done, Language::English));
     closeImage->show();
+    ShowDefaultButton();
     state_ = MessageBoxState::UploadDone;
 }
 

@@ -48,6 +48,25 @@ public:
     }
 };
 
+// A label that is a link: named by its accessible name (the words around
+// it with it) or its text, and pressed as it is clicked.
+class LinkAccessible : public QAccessibleWidget {
+public:
+    explicit LinkAccessible(EventLabel* w) : QAccessibleWidget(w, QAccessible::Link) {}
+    EventLabel* label() const { return static_cast<EventLabel*>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return label()->accessibleName().isEmpty() ? label()->text()
+                                                       : label()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && label()->isEnabled())
+            label()->press();
+    }
+};
+
 // One row of a ReadingList.
 class ReadingRow : public QWidget {
 public:
@@ -118,15 +137,28 @@ public:
 
 // The field outside the visible area that takes the keys: a panel named by
 // what the keys do there, not a text field holding a stray letter.
+// One that stands for the button Enter presses is met as that button.
 class KeyCatcherAccessible : public QAccessibleWidget {
 public:
     explicit KeyCatcherAccessible(KeyCatcher* w) : QAccessibleWidget(w, QAccessible::Pane) {}
+    KeyCatcher* catcher() const { return static_cast<KeyCatcher*>(widget()); }
+    PictureImage* button() const { return qobject_cast<PictureImage*>(catcher()->standsFor()); }
+    QAccessible::Role role() const override {
+        return button() ? QAccessible::Button : QAccessible::Pane;
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
-            return widget()->accessibleName();
+            return button() ? button()->spokenName() : widget()->accessibleName();
         if (t == QAccessible::Description)
             return widget()->accessibleDescription();
         return QString();
+    }
+    QStringList actionNames() const override {
+        return button() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (PictureImage* b = button(); b && action == pressAction())
+            b->press();
     }
 };
 
@@ -142,6 +174,8 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
     // Other labels are left to the toolkit's own label interface.
     if (Is<EventLabel>(className) && static_cast<EventLabel*>(object)->spellsWord())
         return new SpelledWordAccessible(static_cast<EventLabel*>(object));
+    if (Is<EventLabel>(className) && static_cast<EventLabel*>(object)->isLink())
+        return new LinkAccessible(static_cast<EventLabel*>(object));
     if (Is<BorderlessForm>(className))
         return new FormAccessible(static_cast<BorderlessForm*>(object));
     if (Is<KeyCatcher>(className))

@@ -4,6 +4,7 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/text.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QStyleHints>
@@ -19,6 +20,17 @@ KeyCatcher::KeyCatcher(QWidget* parent, const char* name, QPoint place, QSize si
     setText(QString::fromLatin1(name));
     setFocusPolicy(Qt::StrongFocus);
     InstallAccessibleFactory();
+}
+
+void KeyCatcher::setStandsFor(QWidget* button) {
+    if (standsFor_ == button)
+        return;
+    standsFor_ = button;
+    // A reader that has the catcher in its focus hears the new button.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent name(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&name);
+    }
 }
 
 void KeyCatcher::keyPressEvent(QKeyEvent* e) {
