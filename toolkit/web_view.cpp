@@ -345,6 +345,10 @@ void WebView::attachEngine() {
                     follow(); // the page shows now
                 });
             }
+            // A page loaded anew where the player's keys are (a form sent,
+            // the list fetched again) has them in its first control.
+            if (covering_ && QApplication::activeWindow() == carrier_)
+                backend_->focusControl(WebBackend::FocusAt::Kept);
             if (!ok)
                 emit navigateError(url);
             emit downloadComplete();
@@ -389,6 +393,15 @@ void WebView::siteProbed(bool mayAnswer) {
 }
 
 bool WebView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == screen_ && e->type() == QEvent::WindowActivate && tabTarget_) {
+        // The keys came back from the page: the control they reached shows
+        // its mark as after a Tab (the window's activation alone would not).
+        QWidget* target = std::exchange(tabTarget_, nullptr);
+        if (target == screen_->focusWidget()) {
+            QFocusEvent in(QEvent::FocusIn, tabReason_);
+            QCoreApplication::sendEvent(target, &in);
+        }
+    }
     if (watched == area_ && e->type() == QEvent::FocusIn && !quietFocus_) {
         // The screen's Tab, or its activation, reached the page's place.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
@@ -432,9 +445,9 @@ void WebView::follow() {
         const bool hadKeys = QApplication::activeWindow() == carrier_;
         if (carrier_->isVisible())
             carrier_->hide();
-        // Moved away (not hidden with its screen): the controls it covered
-        // are the screen's again.
-        if (screen->isVisible() && !screen->isMinimized())
+        // Moved away or hidden itself (not out of sight with its screen):
+        // the controls it covered are the screen's again.
+        if (seen.isEmpty() || !area_->isVisibleTo(screen))
             uncover(hadKeys);
         return;
     }
@@ -477,19 +490,17 @@ void WebView::cover(QRect seen) {
         HideFromScreenReader(w);
     }
     area_->setFocusPolicy(Qt::TabFocus);
+    if (!first)
+        return;
+    // The page takes the keys as it shows; they go back where they were
+    // when it goes.
     QWidget* focus = screen->focusWidget();
-    const bool focusCovered =
-        !focus || std::any_of(covered_.begin(), covered_.end(),
-                              [focus](const Covered& c) { return c.widget == focus; });
-    if (focusCovered) {
-        if (focus)
-            focusBefore_ = focus;
-        quietFocus_ = true;
-        area_->setFocus(Qt::OtherFocusReason);
-        quietFocus_ = false;
-    }
-    if (first && screen->focusWidget() == area_ &&
-        (QApplication::activeWindow() == screen || QApplication::activeWindow() == carrier_))
+    if (focus && focus != area_)
+        focusBefore_ = focus;
+    quietFocus_ = true;
+    area_->setFocus(Qt::OtherFocusReason);
+    quietFocus_ = false;
+    if (QApplication::activeWindow() == screen || QApplication::activeWindow() == carrier_)
         takeKeyboard(WebBackend::FocusAt::Kept);
 }
 
@@ -511,12 +522,12 @@ void WebView::uncover(bool hadKeys) {
         QWidget* back = focusBefore_ && focusBefore_->isVisibleTo(screen_)
                             ? focusBefore_.data()
                             : NextControl(area_, true);
-        if (back)
+        if (back && hadKeys)
+            handBack(back, Qt::TabFocusReason);
+        else if (back)
             back->setFocus(Qt::OtherFocusReason);
     }
     focusBefore_ = nullptr;
-    if (hadKeys)
-        screen_->activateWindow();
 }
 
 void WebView::takeKeyboard(WebBackend::FocusAt at) {
@@ -539,7 +550,13 @@ void WebView::tabOutOfPage(bool next) {
         backend_->focusControl(next ? WebBackend::FocusAt::First : WebBackend::FocusAt::Last);
         return;
     }
-    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    handBack(target, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void WebView::handBack(QWidget* target, Qt::FocusReason reason) {
+    target->setFocus(reason);
+    tabTarget_ = target;
+    tabReason_ = reason;
     screen_->activateWindow();
 }
 

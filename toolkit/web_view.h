@@ -107,6 +107,10 @@ private:
     void uncover(bool hadKeys);
     void takeKeyboard(WebBackend::FocusAt at);
     void tabOutOfPage(bool next);
+    // The screen takes the keys back, target the focus, its mark shown.
+    void handBack(QWidget* target, Qt::FocusReason reason);
+    QPointer<QWidget> tabTarget_;
+    Qt::FocusReason tabReason_ = Qt::TabFocusReason;
     struct Covered {
         QPointer<QWidget> widget;
         Qt::FocusPolicy policy;

@@ -22,17 +22,33 @@ ORCA = "/usr/bin/orca"
 # Orca refuses to start while another Orca of the same user runs (and
 # --replace would end it): the other may be another test's, in a session of
 # its own. Orca is started with that check left out, and nothing else changed.
+# Its log is written a line at a time (Orca's own --debug writes it in
+# blocks, seconds after the words were spoken), at the level of what it says.
 ORCA_LAUNCHER = r"""
 import sys
 g = {"__name__": "orca_in_test", "__file__": %r}
 exec(compile(open(%r).read(), %r, "exec"), g)
 g["otherOrcas"] = lambda: []
-sys.argv = [%r] + sys.argv[1:]
+from orca import debug
+debug.debugLevel = debug.LEVEL_INFO
+debug.eventDebugLevel = debug.LEVEL_OFF
+debug.debugFile = open(sys.argv[1], "w", buffering=1)
+sys.argv = [%r] + sys.argv[2:]
 sys.exit(g["main"]())
 """ % (ORCA, ORCA, ORCA, ORCA)
 
-# "HH:MM:SS.micro - SPEECH OUTPUT: 'text'{...}"; a text may span lines.
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:\{|voice=|$)", re.S | re.M)
+# "HH:MM:SS.micro - SPEECH OUTPUT: 'text'{...}"; a text may span lines. The
+# time (the machine's, of the day) places an utterance before or after a
+# mark: Orca writes its log in blocks, so what the file holds at a moment is
+# not all that was said before it.
+SPEECH = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?(?:\{|voice=|$)",
+                    re.S | re.M)
+
+
+def seconds_of_day(t=None):
+    lt = time.localtime(t)
+    now = time.time() if t is None else t
+    return lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec + (now % 1)
 
 
 class OrcaSession:
@@ -78,8 +94,7 @@ class OrcaSession:
             time.sleep(0.05)
         self.log = os.path.join(self.root, "orca-debug.out")
         self.orca = subprocess.Popen(
-            ["/usr/bin/python3", "-c", ORCA_LAUNCHER, "--user-prefs", prefs,
-             "--debug-file", self.log, "--debug"],
+            ["/usr/bin/python3", "-c", ORCA_LAUNCHER, self.log, "--user-prefs", prefs],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.read_from = 0
         self.wait_ready()
@@ -93,7 +108,7 @@ class OrcaSession:
             if os.path.exists(self.log):
                 with open(self.log, errors="replace") as f:
                     text = f.read()
-                if "SPEECH OUTPUT:" in text or "Orca is now running" in text.lower():
+                if "SPEECH OUTPUT:" in text:
                     self.read_from = 0
                     return
             time.sleep(0.1)
@@ -101,19 +116,23 @@ class OrcaSession:
 
     def all_spoken(self):
         """Every utterance so far, in order."""
+        return [s for _, s in self.timed_spoken()]
+
+    def timed_spoken(self):
         try:
             with open(self.log, errors="replace") as f:
                 text = f.read()
         except FileNotFoundError:
             return []
-        return [" ".join(m.group(1).split()) for m in SPEECH.finditer(text)]
+        return [(int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3)),
+                 " ".join(m.group(4).split())) for m in SPEECH.finditer(text)]
 
     def mark(self):
-        """From now on: spoken() holds only what comes after this."""
-        self.read_from = len(self.all_spoken())
+        """From now on: spoken() holds only what is said after this moment."""
+        self.read_from = seconds_of_day()
 
     def spoken(self):
-        return self.all_spoken()[self.read_from:]
+        return [s for t, s in self.timed_spoken() if t >= self.read_from]
 
     def wait_spoken(self, pattern, timeout=20.0, pump=None):
         """The first utterance since the mark that matches pattern (a regex)."""
@@ -139,4 +158,46 @@ class OrcaSession:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
-        shutil.rmtree(self.root, ignore_errors=True)
+        if os.environ.get("ZUNT_ORCA_KEEP"):
+            print("Orca's log kept in", self.log)
+        else:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def keys(*names, pause=0.6):
+    """Key presses through the X server, one after another (xdotool names)."""
+    for name in names:
+        subprocess.run(["xdotool", "key", name], check=True)
+        time.sleep(pause)
+
+
+def type_text(text, pause=0.6):
+    subprocess.run(["xdotool", "type", "--delay", "80", text], check=True)
+    time.sleep(pause)
+
+
+class Site:
+    """The reference site on a free port of 127.0.0.1, with a store of its own."""
+
+    def __init__(self, program):
+        self.folder = tempfile.mkdtemp(prefix="zunt-site-")
+        self.process = subprocess.Popen(
+            [program, "--development", "--quiet", "--refusal-hold", "0",
+             "--db", os.path.join(self.folder, "site.sqlite"), "127.0.0.1", "0"],
+            stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        m = re.search(r"http://[0-9.:]+", line)
+        if not m:
+            self.stop()
+            raise RuntimeError("the site did not start: %r" % line)
+        self.url = m.group(0)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
