@@ -9,12 +9,12 @@ namespace zunt {
 
 class Program;
 class ScreenMenus;
+class ScreenFrame;
 namespace ui {
 class PictureImage;
 class EventLabel;
 class KeyCatcher;
 class TrayIcon;
-class TitleButtons;
 } // namespace ui
 
 class EndScreen : public ui::BorderlessForm {
@@ -60,6 +60,8 @@ public:
     ui::PictureImage* topLine = nullptr; // line along the top edge
     ui::EventLabel* outcomeLabel = nullptr;
     ui::EventLabel* completionLabel = nullptr; // game completion
+    ui::EventLabel* pointsLabel = nullptr;     // "+N points" of a won word
+    ui::EventLabel* lostWordLabel = nullptr;   // the whole word after a loss
     ui::PictureImage* gallows = nullptr;       // the gallows of the round
     ui::EventLabel* wordLabel = nullptr;
     ui::PictureImage* nextImage = nullptr;
@@ -89,11 +91,10 @@ private:
     Program& program_;
     Language language_ = Language::English;
     ScreenMenus* menus_ = nullptr;
-    ui::TitleButtons* titleButtons_ = nullptr;
+    ScreenFrame* frame_ = nullptr;
     // Set when the screen is shown for a round's end; the round's points are
     // added at the first activation after it only.
     bool arrival_ = true;
-    bool toTray_ = false;
 };
 
 } // namespace zunt

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/high_score_screen.h"
 
+#include "rules/account.h"
 #include "rules/command_table.h"
 #include "rules/highscore.h"
 #include "screens/message_box.h"
@@ -129,6 +130,32 @@ QString SpokenRow(int i, const HighScoreEntry& entry, bool bulgarian) {
                      shown;
     }
     return parts.join(QStringLiteral(", "));
+}
+
+// The longest name a row shows whole; a longer one ends in "…".
+constexpr qsizetype WholeNameLetters = 18;
+
+// A name in its cell: set a little smaller and narrower where it is wide,
+// so that a name of up to 18 letters stands whole before the next column.
+void FitName(CellLabel* cell, const QString& name) {
+    QString shown = name.size() > WholeNameLetters
+                        ? name.left(WholeNameLetters - 1) + QString::fromUtf8("…")
+                        : name;
+    QFont font = cell->font();
+    const auto width = [&font](const QString& t) {
+        return QFontMetricsF(font).horizontalAdvance(t);
+    };
+    while (width(shown) > cell->width() && font.pixelSize() > RowPixelSize - 3)
+        font.setPixelSize(font.pixelSize() - 1);
+    if (font.stretch() == QFont::AnyStretch)
+        font.setStretch(QFont::Unstretched);
+    while (width(shown) > cell->width() && font.stretch() > 62)
+        font.setStretch(font.stretch() - 5);
+    cell->setFont(font);
+    cell->setShown(shown);
+    if (shown != name)
+        cell->setToolTip(name);
+    cell->setAccessibleName(name);
 }
 
 void ShowFailure(QWidget* parent, const std::string& error) {
@@ -304,6 +331,7 @@ void HighScoreScreen::BuildTable() {
         // Each text ends before the next column starts.
         Row row{};
         row.name = cell(103, 225 - 103 - 4, Qt::AlignLeft, nameFont, entry.Name);
+        FitName(static_cast<CellLabel*>(row.name), ui::FromCp1251(entry.Name));
         row.points = cell(225, 310 - 225 - 4, Qt::AlignLeft, figures, entry.PointsText);
         row.words = cell(310, 375 - 310 - 4, Qt::AlignLeft, figures, entry.WordsText);
         const Bytes coefficient = entry.PointsText.empty() ? Bytes() : entry.CoefficientText;
@@ -368,6 +396,16 @@ void HighScoreScreen::onTopListFailed() {
 
 void HighScoreScreen::onTopListLoaded() {
     toggleImage->setVisible(topListAvailable_);
+    // Only the top list itself names the player (the site's other lists do not).
+    if (program_.accountName.empty() || topListView->currentUrl() != topListUrl())
+        return;
+    // Signed out on the list ("Sign out" beside "Playing as"): the account
+    // ends in the game too.
+    topListView->pageBytes([this](QByteArray bytes) {
+        if (TopListSignedIn(Bytes(bytes.constData(), static_cast<size_t>(bytes.size()))) ==
+            std::optional<bool>(false))
+            program_.EndAccount();
+    });
 }
 
 void HighScoreScreen::onToggleClicked() {

@@ -188,7 +188,20 @@ void Program::HighScoresClosed() {
 }
 
 bool Program::hasOnlineAccount() const {
-    return accountCheckDone && session.PlayerName != OfflineUserName;
+    return accountCheckDone && session.PlayerName != OfflineUserName && !accountEnded_;
+}
+
+void Program::EndAccount() {
+    if (accountName.empty())
+        return;
+    accountName.clear();
+    accountEnded_ = true;
+    menu->ShowAccount();
+}
+
+void Program::ForgetEndedAccount() {
+    accountEnded_ = false;
+    session.PlayerName = OfflineUserName;
 }
 
 std::optional<Language> Program::currentLanguage() const {

@@ -174,6 +174,11 @@ void PictureImage::paintEvent(QPaintEvent*) {
         DrawFocusMark(p, rect());
 }
 
+void PictureImage::setFocusMarked(bool on) {
+    focusMark_ = on;
+    update();
+}
+
 bool PictureImage::showsFocusMark() const {
     return focusMark_ && hasFocus();
 }

@@ -49,6 +49,9 @@ public:
     void press();
     // The player moved the keyboard focus here (Tab): the mark shows.
     bool showsFocusMark() const;
+    // The mark shows without a Tab: where the keyboard starts on a screen,
+    // so that the first Space or Enter presses the button it marks.
+    void setFocusMarked(bool on);
 
     int tag = 0;
 
