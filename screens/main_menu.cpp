@@ -568,6 +568,11 @@ void MainMenu::SetEntryPassword(bool on) {
     changed.passwordEdit = true;
     QAccessibleStateChangeEvent event(entryField, changed);
     QAccessible::updateAccessibility(&event);
+    // A reader keeps a control's kind as it first met it: the field is met
+    // anew, as the kind it is now.
+    if (QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(entryField)));
 }
 
 // The play screen takes over.

@@ -8,6 +8,7 @@
 #include "screens/options_screen.h"
 #include "screens/play_screen.h"
 #include "screens/program.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -107,8 +108,18 @@ void MessageBox::setText(const Bytes& text) {
     textLabel->setFont(font);
     textLabel->setText(shown);
     // A screen reader reads the box's text once, from its label, as the box
-    // shows; the focus is the button Enter presses.
+    // shows; the focus is the button Enter presses. A text that changes
+    // while the box is up is told.
     keyCatcher->setAccessibleName(shown.simplified());
+}
+
+void MessageBox::TellChange() {
+    if (!isVisible())
+        return;
+    QString told = keyCatcher->accessibleName();
+    if (auto* button = qobject_cast<ui::PictureImage*>(keyCatcher->standsFor()))
+        told += QLatin1Char(' ') + button->spokenName();
+    ui::Announce(this, told);
 }
 
 void MessageBox::ShowDefaultButton() {
@@ -312,6 +323,7 @@ void MessageBox::Carry(BoxAction action) {
         break;
     case BoxAction::OfferUpload:
         setText(BoxTextBytes(BoxText::UploadQuestion, program_.currentLanguageOr(language_)));
+        TellChange();
         state_ = MessageBoxState::UploadOffered;
         break;
     case BoxAction::UploadScore:
@@ -348,6 +360,7 @@ void MessageBox::UploadScore() {
     noImage->hide();
     setText(BoxTextBytes(BoxText::PleaseWait, Language::English));
     ShowDefaultButton();
+    TellChange();
     uploadStarted_ = true;
     uploadView->navigate(QString::fromStdString(url));
 }
@@ -360,6 +373,7 @@ void MessageBox::onUploadPageLoaded() {
     setText(BoxTextBytes(BoxText::Done, Language::English));
     closeImage->show();
     ShowDefaultButton();
+    TellChange();
     state_ = MessageBoxState::UploadDone;
 }
 

@@ -71,6 +71,8 @@ private:
     void ShowNextNotice();
     // The key catcher stands for the button Enter presses.
     void ShowDefaultButton();
+    // A text changed while the box is up is told, with the button Enter presses.
+    void TellChange();
 
     Program& program_;
     // The screen that raised the question; it takes the focus back when it is

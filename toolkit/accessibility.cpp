@@ -67,6 +67,27 @@ public:
     }
 };
 
+// What Announce shows: a point of its window that draws nothing and takes
+// no input, a notification for a screen reader.
+class Notice : public QWidget {
+public:
+    explicit Notice(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("notice"));
+        setGeometry(0, 0, 1, 1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setProperty("zuntNotice", true);
+    }
+};
+
+class NoticeAccessible : public QAccessibleWidget {
+public:
+    explicit NoticeAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? widget()->accessibleName() : QString();
+    }
+};
+
 // One row of a ReadingList.
 class ReadingRow : public QWidget {
 public:
@@ -182,6 +203,8 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
         return new KeyCatcherAccessible(static_cast<KeyCatcher*>(object));
     if (Is<ReadingList>(className))
         return new ListAccessible(static_cast<QWidget*>(object), QAccessible::List);
+    if (object->property("zuntNotice").toBool())
+        return new NoticeAccessible(static_cast<QWidget*>(object));
     if (object->property("zuntReadingRow").toBool())
         return new ListAccessible(static_cast<QWidget*>(object), QAccessible::ListItem);
     return nullptr;
@@ -197,10 +220,29 @@ QPointer<QObject> g_lastFocused;
 
 void SendOnward(QAccessibleEvent* event);
 
+// The toolkit tells a reader the characters typed into a password field
+// in its text events: they are not sent, and nothing of a password is
+// spoken.
+bool IsPasswordTextEvent(QAccessibleEvent* event) {
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::ValueChanged:
+        break;
+    default:
+        return false;
+    }
+    QAccessibleInterface* iface = event->accessibleInterface();
+    return iface && iface->state().passwordEdit;
+}
+
 void FilterUpdate(QAccessibleEvent* event) {
     if (event->type() == QAccessible::Focus)
         g_lastFocused = event->object();
     else if (event->type() == QAccessible::TextCaretMoved && event->object() != g_lastFocused)
+        return;
+    if (IsPasswordTextEvent(event))
         return;
     SendOnward(event);
 }
@@ -229,6 +271,19 @@ void InstallAccessibleFactory() {
 
 void HideFromScreenReader(QWidget* w) {
     w->setProperty(HiddenProperty, true);
+}
+
+void Announce(QWidget* window, const QString& text) {
+    QWidget* notice = nullptr;
+    for (QWidget* w :
+         window->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly))
+        if (w->property("zuntNotice").toBool())
+            notice = w;
+    if (!notice)
+        notice = new Notice(window);
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->show();
 }
 
 void ShowToScreenReader(QWidget* w) {

@@ -26,10 +26,16 @@ void KeyCatcher::setStandsFor(QWidget* button) {
     if (standsFor_ == button)
         return;
     standsFor_ = button;
-    // A reader that has the catcher in its focus hears the new button.
-    if (QAccessible::isActive()) {
-        QAccessibleEvent name(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&name);
+    if (!QAccessible::isActive())
+        return;
+    // A reader keeps a control's kind as it first met it: the catcher is met
+    // anew as what it stands for now, and where it has the focus, the reader
+    // hears of it again.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(this)));
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
     }
 }
 

@@ -77,7 +77,7 @@ TEXTS = {
 class Run:
     """One start of the program with Orca listening."""
 
-    def __init__(self, args, orca, site_url, language="en"):
+    def __init__(self, args, orca, site_url, language="en", words=1):
         self.args = args
         self.orca = orca
         self.t = TEXTS[language]
@@ -87,9 +87,9 @@ class Run:
                      "Password Char :", "*", "", MARKER_IDLE]
             f.write("".join(l + "\r\n" for l in lines).encode("cp1251"))
         subprocess.run([args.words, "encode", "-o", os.path.join(self.folder, "Words1.zunt")],
-                       input=b"PLANET\n", check=True)
+                       input=b"PLANET\n" * words, check=True)
         subprocess.run([args.words, "encode", "-o", os.path.join(self.folder, "Words2.zunt")],
-                       input="КОТКА\n".encode(), check=True)
+                       input="КОТКА\n".encode() * words, check=True)
         self.url = site_url
         # The program finds the screen reader on the bus as on a desktop:
         # nothing forces its accessibility on.
