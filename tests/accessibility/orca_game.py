@@ -132,9 +132,10 @@ def play(args, orca, site):
         run.says(re.escape(t["done"] + " " + t["close"]), 40)
         run.key_says("Return", spoken_name(t["newGame"] + " push button"), 40)
 
-        # The high-score table: its dialog and the game's row.
+        # The high-score table: its dialog, then the game's row told.
         run.tab_until(spoken_name(t["highScore"] + " push button"))
         run.key_says("Return", re.escape(t["scores"]) + " dialog")
+        run.says("notification " + t["row"])
         rows = [a.name for a in descendants(run.app(), 12) if a.getRoleName() == "list item"]
         check(rows and re.match(t["row"], rows[0]), "the table's rows: %r" % rows)
         run.key_says("Escape", spoken_name(t["highScore"] + " push button"))

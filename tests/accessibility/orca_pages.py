@@ -284,8 +284,9 @@ def case_box(args, orca):
         run.says(spoken_name(t["aboutName"] + " panel"))
         run.tab_until(spoken_name(t["design"] + " link"), 4)
         run.tab_until(spoken_name(t["feedback"].format(run.url) + " link"), 4)
-        check(not any("About ZUNT" in s for s in orca.all_spoken()) or args.language == "en",
-              "an English name on the Bulgarian About screen")
+        if args.language == "bg":
+            check(not any("About" in s for s in orca.all_spoken()),
+                  "an English name on the Bulgarian About screen: %r" % orca.all_spoken())
         run.key_says("Escape", spoken_name(t["about"] + " push button"))
     finally:
         run.end()
