@@ -274,6 +274,8 @@ void HideFromScreenReader(QWidget* w) {
 }
 
 void Announce(QWidget* window, const QString& text) {
+    if (!QAccessible::isActive())
+        return; // no reader listens
     QWidget* notice = nullptr;
     for (QWidget* w :
          window->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly))
