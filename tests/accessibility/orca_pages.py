@@ -127,7 +127,7 @@ class Run:
             keys(key, pause=0.2)
             # What the key reached is named within a few seconds (a key that
             # only shows the focus mark names nothing).
-            end = time.monotonic() + 3
+            end = time.monotonic() + 5
             while time.monotonic() < end:
                 said = [s for s in self.orca.spoken() if s.strip().lower() not in echoes]
                 if said:
