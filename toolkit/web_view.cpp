@@ -451,6 +451,8 @@ void WebView::follow() {
             uncover(hadKeys);
         return;
     }
+    if (carrier_->windowTitle() != screen->windowTitle())
+        carrier_->setWindowTitle(screen->windowTitle()); // the screen's language may have changed
     carrier_->setGeometry(QRect(screen->mapToGlobal(seen.topLeft()), seen.size()));
     QWidget* page = backend_->widget();
     page->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));

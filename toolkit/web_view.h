@@ -25,7 +25,8 @@
 // and paints beneath it (on the screens' parchment), so no blank page ever
 // flashes over a screen, while the carrier is stacked with its screen as it
 // shows, below any window opened over the screen later. A page that nobody sees is frozen and then
-// let go once its loads have ended.
+// let go once its loads have ended. A page on show has its screen's keyboard
+// (see cover()).
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
