@@ -3,6 +3,7 @@
 
 #include "screens/label_fit.h"
 #include "screens/program.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -96,6 +97,14 @@ AboutScreen::AboutScreen(Program& program)
             [this] { ui::SetInk(designerLink, ui::InkHot); });
     connect(designerLink, &ui::EventLabel::mouseLeave, this, [this] { ui::SetInk(designerLink); });
     connect(feedbackLink, &ui::EventLabel::clicked, this, &AboutScreen::onFeedbackLinkClicked);
+    // Both links are reached by Tab; a screen reader reads each caption with
+    // the name or link beside it, as one line.
+    designerLink->setLink(true);
+    feedbackLink->setLink(true);
+    for (QWidget* beside :
+         {static_cast<QWidget*>(designByLabel), static_cast<QWidget*>(coderLabel),
+          static_cast<QWidget*>(thankedLabel), static_cast<QWidget*>(feedbackLabel)})
+        ui::HideFromScreenReader(beside);
 
     logoImage = new ui::PictureImage(this, "logoImage", QRect(24, 48, 120, 120));
     ShowLogo(Logo::Maker);
@@ -111,7 +120,6 @@ AboutScreen::AboutScreen(Program& program)
 
     keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(700, 272));
     connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &AboutScreen::onKeyPressed);
-    keyCatcher->setAccessibleName(QStringLiteral("About ZUNT"));
     setKeyCatcher(keyCatcher);
 
     connect(this, &BorderlessForm::activated, this, &AboutScreen::onActivated);
@@ -136,6 +144,17 @@ void AboutScreen::Open(const QWidget* opener, Language openerLanguage) {
     set(codedByLabel, "Coded by ", "Кодиране ", coderLabel->x());
     set(feedbackLabel, "Please give feedback at ", "Дайте мнението си на ", feedbackLink->x());
     set(thanksLabel, "Special thanks to", "Специални благодарности на", thankedLabel->x());
+    const auto spoken = [bg](QWidget* w, const char* english, const char* bulgarian,
+                             const QString& beside) {
+        w->setAccessibleName(QString::fromUtf8(bg ? bulgarian : english) + beside);
+    };
+    spoken(titleLabel, "About ZUNT", "За ZUNT", QString());
+    spoken(keyCatcher, "About ZUNT", "За ZUNT", QString());
+    spoken(designerLink, "Design by ", "Дизайн от ", designerLink->text());
+    spoken(codedByLabel, "Coded by ", "Кодиране ", coderLabel->text());
+    spoken(thanksLabel, "Special thanks to ", "Специални благодарности на ", thankedLabel->text());
+    spoken(feedbackLink, "Please give feedback at ", "Дайте мнението си на ",
+           program_.build().siteBaseUrl);
     placeAt(opener->x() + 120, opener->y() + 80);
     stayAbove(opener);
     showActive();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/end_screen.h"
 
+#include "rules/announce.h"
 #include "rules/command_table.h"
 #include "rules/highscore.h"
 #include "rules/next_word.h"
@@ -11,6 +12,7 @@
 #include "screens/program.h"
 #include "screens/screen_frame.h"
 #include "screens/screen_menus.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -189,19 +191,39 @@ void EndScreen::onActivated() {
         // The last word of the list: the game is won and this word adds no points.
         outcome = Outcome::GameWon;
         ShowGameWon();
+        if (arrived)
+            TellRoundEnd(std::nullopt);
         return;
     }
     if (outcome == Outcome::GameWon) {
         completionLabel->show(); // back from a question: the completion line stays
         return;
     }
+    std::optional<int> wordPoints;
     if (arrived && singlePlayer() && outcome == Outcome::Won) {
         const int points = RoundPoints(program_.round.ElapsedSeconds, program_.round.Mistakes);
         program_.session.Points += static_cast<float>(points);
         pointsLabel->setText(QStringLiteral("+%1").arg(points) +
                              (bg ? QString::fromUtf8(" точки") : QStringLiteral(" points")));
         pointsLabel->show();
+        wordPoints = points;
     }
+    if (arrived)
+        TellRoundEnd(wordPoints);
+}
+
+// The focus on the button Enter presses (the key catcher stands for Next;
+// without Next, Play Again itself), and a screen reader told the outcome,
+// the whole word and the word's points.
+void EndScreen::TellRoundEnd(std::optional<int> points) {
+    keyCatcher->setStandsFor(nextImage->isHidden() ? nullptr : nextImage);
+    if (nextImage->isHidden())
+        playAgainImage->setFocus(Qt::TabFocusReason);
+    QString outcome = outcomeLabel->text();
+    if (!completionLabel->isHidden())
+        outcome += QLatin1Char(' ') + completionLabel->text();
+    ui::Announce(this, ui::FromCp1251(RoundEndAnnouncement(language_, ui::ToCp1251(outcome),
+                                                           program_.round.SecretWord, points)));
 }
 
 void EndScreen::ShowGameWon() {

@@ -5,6 +5,8 @@
 #include "core/types.h"
 #include "toolkit/borderless_form.h"
 
+#include <optional>
+
 namespace zunt {
 
 class Program;
@@ -86,6 +88,7 @@ protected:
 private:
     bool singlePlayer() const;
     void ShowGameWon();
+    void TellRoundEnd(std::optional<int> points);
     void ButtonPicture(ui::PictureImage* button, int state); // 0 normal, 1 over, 2 pressed
 
     Program& program_;

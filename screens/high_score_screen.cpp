@@ -314,8 +314,11 @@ void HighScoreScreen::BuildTable() {
     const QFont nameFont = NameFont();
     const QFont figures = FigureFont();
     rowLabels.reserve(HighScoreRows);
+    filledRows_.clear();
     for (std::size_t i = 0; i < HighScoreRows; ++i) {
         const HighScoreEntry entry = i < table.Entries.size() ? table.Entries[i] : HighScoreEntry{};
+        if (!entry.Name.empty() || !entry.PointsText.empty())
+            filledRows_ << SpokenRow(static_cast<int>(i), entry, bg);
         const int top = 80 + 25 * static_cast<int>(i);
         const auto cell = [this, top](int left, int width, Qt::Alignment a, const QFont& font,
                                       const Bytes& text) {
@@ -371,6 +374,9 @@ void HighScoreScreen::onActivated() {
     if (topListAvailable_)
         topListView->navigate(topListUrl());
     keyCatcher->setFocus(Qt::ActiveWindowFocusReason);
+    // A screen reader is told the table's filled rows as it opens.
+    if (!filledRows_.isEmpty())
+        ui::Announce(this, filledRows_.join(QStringLiteral(". ")) + QLatin1Char('.'));
     if (reportPending_) {
         reportPending_ = false;
         ReportUnreadLines();

@@ -407,6 +407,9 @@ void MainMenu::StartAccountCheck() {
         EndAccountCheckOffline();
         return;
     }
+    // A page on show keeps what the player has typed into it.
+    if (accountView->left() == 0 && accountView->showsPage())
+        return;
     accountView->setLeft(0);
     accountView->area()->raise();
     accountView->navigate(
@@ -571,6 +574,11 @@ void MainMenu::SetEntryPassword(bool on) {
     changed.passwordEdit = true;
     QAccessibleStateChangeEvent event(entryField, changed);
     QAccessible::updateAccessibility(&event);
+    // A reader keeps a control's kind as it first met it: the field is met
+    // anew, as the kind it is now.
+    if (QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(entryField)));
 }
 
 // The play screen takes over.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/play_screen.h"
 
+#include "rules/announce.h"
 #include "rules/command_table.h"
 #include "rules/keymap.h"
 #include "screens/about_screen.h"
@@ -11,6 +12,7 @@
 #include "screens/program.h"
 #include "screens/screen_frame.h"
 #include "screens/screen_menus.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -235,6 +237,16 @@ void PlayScreen::SetUpRound() {
     StartRound(r, program_.pendingWord, language, rule(), *this);
     NameGallows();
     ShowStanding();
+    ui::Announce(this, ui::FromCp1251(RoundStartAnnouncement(r)));
+}
+
+void PlayScreen::Guess(std::uint8_t letter) {
+    RoundState& r = program_.round;
+    NoteTried(letter);
+    EvaluateGuess(r, letter, rule(), program_.session, *this);
+    // A guess that ends the round is told by the end screen.
+    if (r.Outcome == Outcome::None)
+        ui::Announce(this, ui::FromCp1251(GuessAnnouncement(r, letter)));
 }
 
 void PlayScreen::onClockTick() {
@@ -258,8 +270,7 @@ void PlayScreen::onLetterClicked(std::uint8_t letter) {
     if (r.Outcome != Outcome::None)
         return; // the round has ended; the screen is on its way out
     r.CurrentLetter = letter;
-    NoteTried(letter);
-    EvaluateGuess(r, letter, rule(), program_.session, *this);
+    Guess(letter);
 }
 
 void PlayScreen::onKeyPressed(unsigned char key) {
@@ -278,8 +289,7 @@ void PlayScreen::onKeyPressed(unsigned char key) {
     // Ы and Э have no button.
     if (LetterKey* b = keyboards_->button(*letter))
         b->setEnabled(false);
-    NoteTried(*letter);
-    EvaluateGuess(r, *letter, rule(), program_.session, *this);
+    Guess(*letter);
 }
 
 void PlayScreen::onBackgroundPressed(Qt::MouseButton button, QPoint pos, QPoint global) {

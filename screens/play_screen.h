@@ -94,6 +94,8 @@ private:
     void ShowStanding();
     // A tried letter's key tells a screen reader whether it is in the word.
     void NoteTried(std::uint8_t letter);
+    // A letter tried: the rule decides, a screen reader is told the result.
+    void Guess(std::uint8_t letter);
     void onBackgroundPressed(Qt::MouseButton button, QPoint pos, QPoint global);
     EdgeLetterRule rule() const;
 
