@@ -187,8 +187,18 @@ template <class T> bool Is(const QString& className) {
     return className == QLatin1String(T::staticMetaObject.className());
 }
 
+// Consulted for every object a screen reader may meet, the web engine's own
+// among them (classes built without type information, some of them still
+// being made or taken apart): an object is touched only once its class name
+// is one of the toolkit's (its reading rows are plain widgets).
+bool MayBeOurs(const QString& className) {
+    return Is<PictureImage>(className) || Is<EventLabel>(className) ||
+           Is<BorderlessForm>(className) || Is<KeyCatcher>(className) ||
+           Is<ReadingList>(className) || Is<QWidget>(className);
+}
+
 QAccessibleInterface* AccessibleFactory(const QString& className, QObject* object) {
-    if (!object || !object->isWidgetType())
+    if (!object || !MayBeOurs(className) || !object->isWidgetType())
         return nullptr;
     if (Is<PictureImage>(className))
         return new PictureAccessible(static_cast<PictureImage*>(object));

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -97,8 +98,10 @@ bool OneOfOurs(xcb_window_t window) {
 // What the X server says of the program's windows: mapped or not, as it
 // happens (the toolkit's own idea of a window's exposure can lag behind a
 // window hidden and shown again).
-class BorderlessForm::MapWatch : public QAbstractNativeEventFilter {
+class BorderlessForm::MapWatch : public QObject, public QAbstractNativeEventFilter {
 public:
+    explicit MapWatch(QCoreApplication* app) : QObject(app) { app->installNativeEventFilter(this); }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
             return false;
@@ -139,22 +142,22 @@ BorderlessForm::BorderlessForm(const char* name, const char* title, QSize client
     setFixedSize(clientSize);
     setWindowTitle(QString::fromUtf8(title));
     InstallAccessibleFactory();
-    static MapWatch* watch = [] {
-        auto* w = new MapWatch;
-        QCoreApplication::instance()->installNativeEventFilter(w);
+    // One watch for the application, made with its first window and going
+    // with the application object (with the connections it holds).
+    static QPointer<MapWatch> watch;
+    if (!watch) {
+        watch = new MapWatch(QCoreApplication::instance());
         // The toolkit's active window gone: with the focus window, or with
         // the focus widget when only the widgets' side lost it.
-        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* now) {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch, [](QWindow* now) {
             if (!now)
                 CheckActivationKept(100);
         });
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        QObject::connect(qApp, &QApplication::focusChanged, watch, [](QWidget*, QWidget* now) {
             if (!now && !QApplication::activeWindow())
                 CheckActivationKept(100);
         });
-        return w;
-    }();
-    (void)watch;
+    }
 }
 
 void BorderlessForm::showActive() {

@@ -4,8 +4,12 @@
 // masked word carry names and roles in the player's language.
 #include "support/ui_harness.h"
 
+#include "screens/about_screen.h"
+#include "screens/end_screen.h"
+#include "screens/high_score_screen.h"
 #include "screens/keyboard.h"
 #include "screens/main_menu.h"
+#include "screens/message_box.h"
 #include "screens/options_screen.h"
 #include "screens/play_screen.h"
 #include "toolkit/image_list.h"
@@ -49,6 +53,27 @@ private slots:
     void initTestCase() {
         // The interfaces exist once something asks for them, as Orca does.
         QAccessible::setActive(true);
+    }
+
+    // Each window says what it is from the moment it is made: the screens
+    // are frames, the dialogs dialogs, the message box an alert.
+    void windowsSayWhatTheyAre() {
+        Harness h;
+        Program& p = h.create();
+        const struct {
+            QWidget* window;
+            QAccessible::Role role;
+        } windows[] = {
+            {p.menu, QAccessible::Window},       {p.play, QAccessible::Window},
+            {p.end, QAccessible::Window},        {p.options, QAccessible::Dialog},
+            {p.highScores, QAccessible::Dialog}, {p.about, QAccessible::Dialog},
+            {p.box, QAccessible::AlertMessage},
+        };
+        for (const auto& w : windows)
+            QVERIFY2(Role(w.window) == w.role, qPrintable(QString("%1: role %2, not %3")
+                                                              .arg(w.window->objectName())
+                                                              .arg(int(Role(w.window)))
+                                                              .arg(int(w.role))));
     }
 
     void mainMenuSpeaksThePlayersLanguage_data() {

@@ -124,6 +124,35 @@ def wait_for(find, what, timeout=20.0):
         pump(0.05)
 
 
+def wait_for_role(look, role, what, timeout=20.0):
+    """Waits for an object by its name (look gives every one of that name)
+    and hands back the one of the role; one that shows with another role,
+    and keeps it, fails within seconds instead of at the end of the wait."""
+    end = time.monotonic() + timeout
+    wrong_since = None
+    while True:
+        try:
+            found = [(acc, acc.getRoleName()) for acc in look()]
+        except Exception:  # an object that went away while it was read
+            found = []
+        for acc, acc_role in found:
+            if acc_role == role:
+                return acc
+        if found:
+            wrong_since = wrong_since or time.monotonic()
+            if time.monotonic() - wrong_since > 2.0:
+                raise Failure("%s is a %s, not a %s" % (what, " or ".join(r for _, r in found), role))
+        else:
+            wrong_since = None
+        if time.monotonic() > end:
+            raise Failure("timed out: " + what)
+        pump(0.05)
+
+
+def find_all(root, name):
+    return [acc for acc in descendants(root) if acc.name == name]
+
+
 def showing(acc):
     try:
         return acc.getState().contains(pyatspi.STATE_SHOWING)
@@ -215,23 +244,20 @@ class Game:
                 continue
         return None
 
-    def window(self, role, name):
+    def windows(self, name):
         app = self.app()
         if app is None:
-            return None
-        for w in app:
-            if w is not None and showing(w) and w.getRoleName() == role and w.name == name:
-                return w
-        return None
+            return []
+        return [w for w in app if w is not None and showing(w) and w.name == name]
 
     def wait_window(self, role, name, timeout=20.0):
-        return wait_for(lambda: self.window(role, name), "%s %r" % (role, name), timeout)
+        return wait_for_role(lambda: self.windows(name), role, "the window %r" % name, timeout)
 
     def wait_gone(self, acc, what):
         wait_for(lambda: not showing(acc), what + " went")
 
     def button(self, window, name):
-        return wait_for(lambda: find(window, "push button", name), "button %r" % name)
+        return wait_for_role(lambda: find_all(window, name), "push button", "button %r" % name)
 
     def focused(self):
         for acc in descendants(self.app(), 8):
@@ -278,7 +304,7 @@ class Game:
 
         # New Game offline: the name field, named, then Enter.
         press(self.button(menu, t["menu"][0]))
-        field = wait_for(lambda: find(menu, "text", t["yourName"]), "the name field")
+        field = wait_for_role(lambda: find_all(menu, t["yourName"]), "text", "the name field")
         field.queryEditableText().setTextContents("Ivo")
         press(self.button(menu, t["enter"]))
 
@@ -291,11 +317,12 @@ class Game:
         self.no_unnamed_text_field(play, "the play screen")
         for letter in t["wrong"]:
             press(self.button(play, t["letter"].format(letter)))
-        check(wait_for(lambda: find(play, "image", t["gallows"].format(3)), "three mistakes"),
+        check(wait_for_role(lambda: find_all(play, t["gallows"].format(3)), "image", "three mistakes"),
               "the gallows after three mistakes")
         first = t["right"][0]
         press(self.button(play, t["letter"].format(first)))
-        wait_for(lambda: find(play, "label", t["afterA"]), "the word after a right letter")
+        wait_for_role(lambda: find_all(play, t["afterA"]), "label",
+                      "the word after a right letter")
         check(find(play, "push button", t["in"].format(first)), "a right letter's name")
         check(find(play, "push button", t["out"].format(t["wrong"][0])), "a wrong letter's name")
 

@@ -20,7 +20,9 @@
 #include "toolkit/picture_image.h"
 #include "toolkit/web_view.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +153,19 @@ void ExpectOfflineWithoutNotice(Program& p) {
     QVERIFY(!p.box->isVisible());
 }
 
+// Whether a file of the web store folder holds the text (the cookies' names
+// are kept as they are).
+bool StoreHolds(const std::filesystem::path& folder, const QByteArray& text) {
+    QDirIterator it(QString::fromStdString(folder.string()), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+            return true;
+    }
+    return false;
+}
+
 void WriteWords(Harness& h) {
     h.writeWords("Words1.zunt", {"apple", "house", "river"});
 }
@@ -239,11 +254,23 @@ private slots:
         WriteWords(h);
         h.build = WithSite(silent.url());
         Program& p = h.create();
-        QElapsedTimer time;
-        time.start();
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         h.start();
-        QTRY_VERIFY_WITH_TIMEOUT(p.box->isVisible(), 30000);
-        QVERIFY2(time.elapsed() >= 20000, qPrintable(QString::number(time.elapsed())));
+        // The page is asked for as the view comes over the menu: from then
+        // on, 20 seconds and no more (the box shows from the next pass of
+        // the event loop; a loaded machine may hold that pass up a little).
+        QTRY_COMPARE_WITH_TIMEOUT(p.menu->accountView->left(), 0, 10000);
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        while (!p.box->isVisible() && sinceAsked.elapsed() < 21500)
+            QTest::qWait(10);
+        const qint64 asked = sinceAsked.elapsed();
+        const qint64 started = sinceStart.elapsed();
+        QVERIFY2(p.box->isVisible(),
+                 qPrintable(QString("no notice %1 ms after the page was asked for").arg(asked)));
+        QVERIFY2(started >= 20000,
+                 qPrintable(QString("the notice %1 ms after the start").arg(started)));
         QCOMPARE(p.box->code(), std::string("NoNet"));
         QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
         // No page will end loading: the view is out of the way at once.
@@ -302,6 +329,10 @@ private slots:
             QVERIFY(h.endCode == 0);
             h.destroy();
         }
+        // The sign-in is kept in the play folder's web store, written out as
+        // the program ended.
+        QVERIFY2(StoreHolds(h.path() / WebStoreFolder, "zunt_session"),
+                 "no session cookie in the play folder's WebStore");
         Program& p = h.create();
         h.start();
         ExpectOnline(p, "Ann Lee");

@@ -199,7 +199,9 @@ private slots:
                  "no error dialog");
         window = window.split('\n').first();
         Xdotool({"windowactivate", "--sync", window});
-        Xdotool({"key", "--window", window, "Return"});
+        // Sent to the window itself; xdotool then ends with 1 when the X focus
+        // is still the pointer's root, having sent the key all the same.
+        RunTool("xdotool", {"key", "--window", window, "Return"}, {0, 1});
         QVERIFY(game.waitForFinished(15000));
         QCOMPARE(game.exitCode(), 1);
         QVERIFY(QString::fromLocal8Bit(game.readAllStandardError()).contains("file/data/zunt"));

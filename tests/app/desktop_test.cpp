@@ -35,19 +35,13 @@ QString Id(const QWidget* w) {
 
 // One property of a window as xprop prints it ("NAME(TYPE) = value").
 QString Property(const QWidget* w, const char* name) {
-    QProcess xprop;
-    xprop.start("xprop", {"-id", Id(w), name});
-    xprop.waitForFinished(5000);
-    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    return RunTool("xprop", {"-id", Id(w), name});
 }
 
 // The program's windows as the window manager stacks them, bottom first.
 QList<WId> Stacking() {
-    QProcess xprop;
-    xprop.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-    xprop.waitForFinished(5000);
     QList<WId> ids;
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    const QString out = RunTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
     for (const QRegularExpressionMatch& m : QRegularExpression("0x[0-9a-f]+").globalMatch(out))
         ids << m.captured().toULongLong(nullptr, 16);
     return ids;
@@ -64,7 +58,7 @@ bool Above(const QWidget* upper, const QWidget* lower) {
 // manager (which raises and focuses what is clicked).
 void ClickOn(const QWidget* w, QPoint at) {
     const QPoint g = w->mapToGlobal(at);
-    Xdotool({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())});
+    MovePointer(g.x(), g.y());
     Xdotool({"click", "1"});
     XRoundTrip();
 }

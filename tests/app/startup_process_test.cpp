@@ -325,17 +325,24 @@ private slots:
             qint64 seenAt = -1;
             // From the launch until a while after the menu has shown.
             {
-                // Looks for the menu as fast as a shell can, then clicks at once.
+                // Looks for the menu as fast as a shell can, then clicks at once
+                // (status 3: the menu never showed).
                 QProcess first;
                 first.start("sh", QStringList{"-c",
                                               "i=0; while [ $i -lt 3000 ] && ! xdotool search "
                                               "--onlyvisible --name '^ZUNT$' >/dev/null; do "
-                                              "i=$((i+1)); done; exec xdotool \"$@\"",
+                                              "i=$((i+1)); done; [ $i -lt 3000 ] || exit 3; "
+                                              "exec xdotool \"$@\"",
                                               "sh"} +
                                       QStringList(storm));
-                first.waitForFinished(20000);
+                QVERIFY(first.waitForFinished(20000));
+                QVERIFY2(first.exitStatus() == QProcess::NormalExit &&
+                             (first.exitCode() == 0 || first.exitCode() == 3),
+                         first.readAllStandardError().constData());
+                if (first.exitCode() == 0)
+                    seenAt = time.elapsed();
             }
-            while (time.elapsed() < 10000 && (seenAt < 0 || time.elapsed() < seenAt + 1000) &&
+            while ((seenAt < 0 ? time.elapsed() < 10000 : time.elapsed() < seenAt + 1000) &&
                    game.process.state() == QProcess::Running) {
                 if (seenAt < 0 && !FindWindow("ZUNT").isEmpty())
                     seenAt = time.elapsed();

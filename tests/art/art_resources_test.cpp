@@ -104,6 +104,7 @@ private slots:
         gen.setProcessEnvironment(env);
         gen.start(QStringLiteral(ZUNT_ARTGEN), {out});
         QVERIFY(gen.waitForFinished(120000));
+        QCOMPARE(gen.exitStatus(), QProcess::NormalExit);
         QCOMPARE(gen.exitCode(), 0);
         QStringList files = {QStringLiteral("captions.tsv")};
         for (const auto& s : Catalog)

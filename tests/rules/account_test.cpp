@@ -80,9 +80,31 @@ TEST(AccountName, FirstLineWithTheDoubledByte) {
     EXPECT_EQ(ReadAccountName(lines), "Zed");
 }
 
+// What the screens take as the player's name: the account name, or the
+// offline name whenever the page gives none, so that New Game asks for one.
+TEST(PlayerName, FromTheUserPage) {
+    const struct {
+        const char* what;
+        Bytes page;
+        Bytes want;
+    } cases[] = {
+        {"a name", Page(Prefix37 + "Player7!</span>"), "Player7"},
+        {"a Cyrillic name", Page(Prefix37 + "\xC8\xE2\xE0\xED!</span>"), "\xC8\xE2\xE0\xED"},
+        {"a name of one", Page(Prefix37 + "x!</span>"), "x"},
+        {"an empty name", Page(Prefix37 + "!</span>"), OfflineUserName},
+        {"a short ninth line", Page("<p>short</p>"), OfflineUserName},
+        {"eight lines", "1\n2\n3\n4\n5\n6\n7\n8\n", OfflineUserName},
+        {"no page", "", OfflineUserName},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlayerNameFromUserPage(c.page), c.want) << c.what;
+    }
+}
+
 TEST(AccountUrls, AppendThePaths) {
     EXPECT_EQ(LoginUrl("http://127.0.0.1:8080"), "http://127.0.0.1:8080/app/login.php");
     EXPECT_EQ(UserUrl("http://127.0.0.1:8080"), "http://127.0.0.1:8080/app/user.php");
+    EXPECT_EQ(OfflineUrl("http://127.0.0.1:8080"), "http://127.0.0.1:8080/app/offline.php");
 }
 
 // The top list tells a signed-in visitor by its "Playing as" form; a page

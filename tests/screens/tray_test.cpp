@@ -29,10 +29,7 @@ QWidget* IconWindow() {
 }
 
 QString X(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), args);
-    p.waitForFinished(5000);
-    return QString::fromLatin1(p.readAllStandardOutput());
+    return RunTool(QStringLiteral("xwininfo"), args);
 }
 
 // Whether the icon stands in the notification area: its window is mapped
@@ -55,12 +52,11 @@ bool IconShown() {
 
 // A real pointer action on the icon, through the X server.
 void ClickIcon(int button, int times) {
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                       QString::number(IconWindow()->winId()), QStringLiteral("4"),
-                       QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("--repeat"),
-                       QString::number(times), QStringLiteral("--delay"), QStringLiteral("60"),
-                       QString::number(button)});
+    RunTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"),
+             QString::number(IconWindow()->winId()), QStringLiteral("4"), QStringLiteral("4"),
+             QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
+             QStringLiteral("--delay"), QStringLiteral("60"), QString::number(button)});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "servers.h"
 #include "shared_postgres.h"
 #include "site_process.h"
+#include "test_thread.h"
 
 #include <httplib.h>
 
@@ -176,18 +177,20 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 100; ++i) {
-        threads.emplace_back([&, i] {
+        threads.push_back(TestThread([&, i] {
             RawConnection c(nginx_->port(), "127.0.0." + std::to_string(2 + i % 10));
-            const std::string request =
-                RawForm(browser, "/app/login.php",
-                        "action=signin&name=Petar&password=g" + std::to_string(i));
-            ++ready;
+            std::string request;
+            {
+                const Arrival arrival(ready);
+                request = RawForm(browser, "/app/login.php",
+                                  "action=signin&name=Petar&password=g" + std::to_string(i));
+            }
             while (ready.load() < 100) {
                 std::this_thread::yield();
             }
             c.send(request);
             answers[i] = statusOf(c.receive(std::chrono::seconds(30)));
-        });
+        }));
     }
     for (auto& t : threads) {
         t.join();
@@ -389,7 +392,7 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
     std::vector<std::set<std::string>> acknowledged(20);
     std::vector<std::thread> streams;
     for (int s = 0; s < 20; ++s) {
-        streams.emplace_back([&, s] {
+        streams.push_back(TestThread([&, s] {
             httplib::Client c("127.0.0.1", port);
             c.set_url_encode(false);
             for (int i = 0; !stop; ++i) {
@@ -402,7 +405,7 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
                     acknowledged[s].insert(name);
                 }
             }
-        });
+        }));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     sites_[0]->stop(SIGKILL);

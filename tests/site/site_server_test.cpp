@@ -4,6 +4,7 @@
 #include "servers.h"
 #include "shared_postgres.h"
 #include "site_process.h"
+#include "test_thread.h"
 
 #include <httplib.h>
 #include <sqlite3.h>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+using zunt::site::testing::Arrival;
 using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
 using zunt::site::testing::PostgresSession;
@@ -35,6 +37,7 @@ using zunt::site::testing::SiteOptions;
 using zunt::site::testing::SiteProcess;
 using zunt::site::testing::statusOf;
 using zunt::site::testing::TempDir;
+using zunt::site::testing::TestThread;
 
 namespace {
 
@@ -116,16 +119,19 @@ std::vector<int> AtOnce(int port, int count, const std::function<std::string(int
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < count; ++i) {
-        threads.emplace_back([&, i] {
+        threads.push_back(TestThread([&, i] {
             RawConnection c(port);
-            const std::string bytes = request(i);
-            ++ready;
+            std::string bytes;
+            {
+                const Arrival arrival(ready);
+                bytes = request(i);
+            }
             while (ready.load() < count) {
                 std::this_thread::yield();
             }
             c.send(bytes);
             statuses[i] = statusOf(c.receive(std::chrono::seconds(30)));
-        });
+        }));
     }
     for (auto& t : threads) {
         t.join();
@@ -835,7 +841,7 @@ TEST_F(SiteServer, HostileClientsAreCutOffEarly) {
     std::vector<std::thread> floods;
     std::atomic<int> cutOff{0};
     for (int i = 0; i < 14; ++i) {
-        floods.emplace_back([&] {
+        floods.push_back(TestThread([&] {
             RawConnection c(port);
             c.send("GET / HTTP/1.1\r\nHost: x\r\n");
             const std::string lines = [] {
@@ -855,7 +861,7 @@ TEST_F(SiteServer, HostileClientsAreCutOffEarly) {
             if (statusOf(answer) == 431 || answer.empty()) {
                 ++cutOff;
             }
-        });
+        }));
     }
     for (auto& t : floods) {
         t.join();
@@ -929,7 +935,7 @@ TEST_F(SiteServer, AWaitingUploadStallsNoReader) {
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread uploader([&] {
+    std::thread uploader = TestThread([&] {
         httplib::Client c("127.0.0.1", site_->port());
         c.set_url_encode(false);
         const auto res = c.Get(upload(key + "&user=Waiting&score=7&words=1").c_str());
@@ -958,7 +964,7 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
     std::vector<std::set<std::string>> acknowledged(20);
     std::vector<std::thread> streams;
     for (int s = 0; s < 20; ++s) {
-        streams.emplace_back([&, s] {
+        streams.push_back(TestThread([&, s] {
             httplib::Client c("127.0.0.1", port);
             c.set_url_encode(false);
             for (int i = 0; !stop; ++i) {
@@ -973,7 +979,7 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
                     acknowledged[s].insert(name);
                 }
             }
-        });
+        }));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     site_->stop(SIGKILL);

@@ -10,17 +10,16 @@
 #include <QStringList>
 #include <QTest>
 
+#include "support/desktop_tool.h"
+
 namespace zunt::test {
 
-// Runs xdotool with args and returns what it printed, trimmed.
+// Runs xdotool with args and returns what it printed, trimmed (a search that
+// finds no window is an answer; any other failure fails the test).
 inline QString Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    if (!args.isEmpty() && args.first() == QLatin1String("search"))
+        return RunTool(QStringLiteral("xdotool"), args, {0, 1});
+    return RunTool(QStringLiteral("xdotool"), args);
 }
 
 inline QByteArray ReadFile(const QString& path) {
@@ -45,7 +44,7 @@ inline void Activate(const QString& window, int ms = 10000) {
 // A click as a hand makes it: onto the window, a short rest, press, release.
 inline void ClickScreen(const QString& window, QPoint p, int activationMs = 10000) {
     Activate(window, activationMs);
-    Xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    MovePointer(p.x(), p.y());
     QTest::qWait(300);
     Xdotool({"mousedown", "1"});
     QTest::qWait(80);

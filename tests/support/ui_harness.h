@@ -6,6 +6,7 @@
 #include "core/line_scramble.h"
 #include "rules/settings_file.h"
 #include "screens/program.h"
+#include "support/desktop_tool.h"
 #include "toolkit/text.h"
 
 #include <QApplication>
@@ -139,17 +140,11 @@ inline QString WindowName(const QWidget* w) {
 // The desktop's side of the focus: the window manager's active window and
 // the X server's focus window, by their ids.
 inline QString DesktopFocus() {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    xprop.waitForFinished(5000);
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    xdotool.waitForFinished(5000);
-    const qulonglong focus = xdotool.readAllStandardOutput().trimmed().toULongLong();
-    return QStringLiteral("%1; X focus 0x%2")
-        .arg(QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed(),
-             QString::number(focus, 16));
+    const QString active = RunTool(QStringLiteral("xprop"),
+                                   {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    const qulonglong focus =
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).toULongLong();
+    return QStringLiteral("%1; X focus 0x%2").arg(active, QString::number(focus, 16));
 }
 
 // Which window has the focus instead of the one a test waits for.
@@ -184,18 +179,16 @@ inline bool WaitActive(QWidget* window, int ms = 15000) {
 // event (an activation, a move) did not come.
 inline void XRoundTrip() {
     QCoreApplication::processEvents(); // sends the program's requests
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    xprop.waitForFinished(5000);
+    RunTool(QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
     QCoreApplication::processEvents(); // takes what came back meanwhile
 }
 
 // The player activates a window of the program, as a click on it in the
 // window manager does (the program does not ask for it here).
 inline void PlayerActivates(QWidget* window) {
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QString::number(window->winId())});
+    RunTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QString::number(window->winId())});
 }
 
 } // namespace zunt::test

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The toolkit's windows under a real window manager (openbox): which one the
 // desktop and the program count as active when windows hand over to each other.
+#include "support/desktop_tool.h"
 #include "toolkit/borderless_form.h"
 
 #include <QApplication>
@@ -22,8 +23,8 @@ bool WaitActive(QWidget* w) {
 // Until the X server has handled every request so far and its answers are in.
 void XRoundTrip() {
     QCoreApplication::processEvents();
-    QProcess::execute(QStringLiteral("xprop"),
-                      {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    zunt::test::RunTool(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
     QCoreApplication::processEvents();
 }
 

@@ -3,6 +3,7 @@
 // page shows at the view's place inside the screen and nowhere else, moves
 // with the screen, hides with it, and a click into the page is no new
 // activation of the screen.
+#include "support/desktop_tool.h"
 #include "toolkit/accessibility.h"
 #include "toolkit/borderless_form.h"
 #include "toolkit/web_view.h"
@@ -32,14 +33,12 @@ const char* const FieldPage =
     "data:text/html,<body style='margin:0'><input id='f' style='width:100%;height:400px'>";
 
 void Xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    p.waitForFinished(5000);
+    zunt::test::RunTool("xdotool", args);
 }
 
 // A click as the player's hand makes it, at a point of the desktop.
 void ClickDesktop(QPoint p) {
-    Xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    zunt::test::MovePointer(p.x(), p.y());
     Xdotool({"click", "1"});
 }
 
