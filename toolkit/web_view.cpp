@@ -39,6 +39,10 @@ ZuntCloseWebStores g_closeStores = nullptr;
 QString g_storeFolder;
 bool g_started = false;   // the engine may be loaded
 bool g_loadTried = false; // it has been loaded (or looked for in vain)
+// From CloseStore until a store is named again no page attaches: the close
+// runs the event loop while the store is written out, and a page asked for
+// then would open a store that is going away.
+bool g_storesClosed = false;
 QVector<QPointer<WebView>>& Views() {
     static QVector<QPointer<WebView>> views;
     return views;
@@ -289,12 +293,14 @@ bool WebView::EngineLoaded() {
 }
 
 void WebView::KeepStoreIn(const QString& folder) {
+    g_storesClosed = false;
     g_storeFolder = folder.isEmpty() ? folder : QDir(folder).absolutePath();
     if (g_keepStore)
         g_keepStore(g_storeFolder.toUtf8().constData());
 }
 
 void WebView::CloseStore() {
+    g_storesClosed = true;
     for (const QPointer<WebView>& v : Views())
         if (v)
             v->releasePage();
@@ -303,6 +309,8 @@ void WebView::CloseStore() {
 }
 
 void WebView::attachEngine() {
+    if (g_storesClosed)
+        return;
     if (!g_factory) {
         if (pendingUrl_.isEmpty() || g_loadTried)
             return;

@@ -33,6 +33,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBuildKey = "7e3c5a9d2f4b6018c0e9d7a3b5f21c64";
 
+// Another player's sign-in is answered within a second whatever strangers
+// send. A site built with a sanitizer runs several times slower on every
+// request, so there the bound is that the sign-in is answered, and soon.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kAnsweredWithin = std::chrono::seconds(5);
+#else
+constexpr auto kAnsweredWithin = std::chrono::seconds(1);
+#endif
+
 std::string percentEncode(const std::string& bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -447,7 +456,7 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
                                                 "203.0.113.20");
                 const auto took =
                     std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-                if (res && res->status == 303 && took < std::chrono::seconds(1)) {
+                if (res && res->status == 303 && took < kAnsweredWithin) {
                     ++r->otherSignedIn;
                 } else {
                     ++r->otherSlowOr503;
