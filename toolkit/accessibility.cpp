@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace zunt::ui {
@@ -243,8 +244,10 @@ bool IsPasswordTextEvent(QAccessibleEvent* event) {
     default:
         return false;
     }
-    QAccessibleInterface* iface = event->accessibleInterface();
-    return iface && iface->state().passwordEdit;
+    // Asked of the widget itself: the event's interface may be the web
+    // engine's, whose classes the program cannot look into.
+    const auto* edit = qobject_cast<const QLineEdit*>(event->object());
+    return edit && edit->echoMode() != QLineEdit::Normal;
 }
 
 void FilterUpdate(QAccessibleEvent* event) {
