@@ -534,6 +534,73 @@ TEST_F(SiteServer, OtherPagesAndCommandLine) {
     EXPECT_EQ(site_->stop(), 0);
 }
 
+// A number on the command line is read whole: a value with a unit, a blank, a
+// sign, no digits at all, "nan" or "inf", or one past either end of its range
+// stops the start with a message that names the option, and exit status 2.
+// The values at the very ends of each range start the site.
+TEST(SiteCommandLine, NumbersAreReadWholeAndWithinTheirRange) {
+    TempDir dir;
+    const std::string db = (dir.path() / "site.sqlite").string();
+    struct Option {
+        const char* name;
+        std::vector<const char*> bad;
+    };
+    const std::vector<const char*> badSeconds = {"nan", "NaN", "inf", "-inf", "5s",    "2min", "",
+                                                 " 5",  "5 ",  "+5",  "0x10", "1e999", "five"};
+    const std::vector<const char*> badWhole = {
+        "4x", "", " 4", "+4", "1.5", "1e2", "0x4", "four", "99999999999999999999"};
+    auto with = [](std::vector<const char*> list, std::initializer_list<const char*> more) {
+        list.insert(list.end(), more);
+        return list;
+    };
+    const std::vector<Option> options = {
+        {"--db-connect-timeout", with(badSeconds, {"0.09", "600.01", "0", "-1"})},
+        {"--db-statement-timeout", with(badSeconds, {"0.09", "600.01", "0", "-1"})},
+        {"--db-lock-timeout", with(badSeconds, {"0.09", "600.01", "0", "-1"})},
+        {"--refusal-hold", with(badSeconds, {"-0.01", "60.01", "-0.5"})},
+        {"--workers", with(badWhole, {"0", "257", "-1"})},
+        {"--hash-workers", with(badWhole, {"0", "65", "-1"})},
+        {"--max-connections", with(badWhole, {"0", "1000001", "-1"})},
+    };
+    for (const auto& option : options) {
+        for (const char* value : option.bad) {
+            const auto r =
+                runSite({"--development", "--db", db, option.name, value, "127.0.0.1", "0"});
+            EXPECT_EQ(r.exitCode, 2) << option.name << " '" << value << "'";
+            EXPECT_EQ(r.err.rfind(std::string("zunt-site: ") + option.name + " needs", 0), 0u)
+                << option.name << " '" << value << "': " << r.err;
+            EXPECT_EQ(r.out, "") << option.name << " '" << value << "'";
+        }
+        // The option as the last word, with no value after it.
+        const auto r = runSite({"--development", "--db", db, "127.0.0.1", "0", option.name});
+        EXPECT_EQ(r.exitCode, 2) << option.name;
+        EXPECT_NE(r.err.find(option.name), std::string::npos) << r.err;
+    }
+    for (const char* port : {"80x", " 80", "+80", "65536", "0x50", ""}) {
+        const auto r = runSite({"--development", "--db", db, "127.0.0.1", port});
+        EXPECT_EQ(r.exitCode, 2) << port;
+        EXPECT_NE(r.err.find("PORT must be"), std::string::npos) << port << ": " << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(db)); // refused before the store is opened
+    const std::vector<std::vector<std::string>> edges = {
+        {"--db-connect-timeout", "0.1", "--db-statement-timeout", "600", "--db-lock-timeout", "1e1",
+         "--refusal-hold", "0", "--workers", "1", "--hash-workers", "64", "--max-connections",
+         "1000000"},
+        {"--db-connect-timeout", "600", "--db-statement-timeout", "0.1", "--db-lock-timeout", "600",
+         "--refusal-hold", "60", "--workers", "256", "--hash-workers", "1", "--max-connections",
+         "1"},
+    };
+    for (const auto& args : edges) {
+        std::vector<std::string> all = {"--db", db};
+        all.insert(all.end(), args.begin(), args.end());
+        SiteProcess site(all);
+        RawConnection c(site.port());
+        c.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(statusOf(c.receive(std::chrono::seconds(5))), 200) << args[1];
+        EXPECT_EQ(site.stop(), 0);
+    }
+}
+
 TEST_F(SiteServer, ImplausibleUploadsAndOtherMethodsStoreNothing) {
     const std::string key = std::string("key=") + kBuildKey;
     struct Case {
