@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The site as it runs on the internet: two zunt-site instances on one real
 // PostgreSQL 15 database, behind a real nginx with the site's proxy settings.
+#include "protective_headers.h"
 #include "raw_client.h"
 #include "servers.h"
 #include "shared_postgres.h"
@@ -76,17 +77,18 @@ std::string headerOf(const std::string& answer, const std::string& name) {
 }
 
 // What a player's browser is shown must carry these, whoever made the answer.
-void ExpectProtectiveHeaders(const std::string& answer, const std::string& what) {
-    const std::string csp = headerOf(answer, "Content-Security-Policy");
-    EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << what << "\n" << answer;
-    EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << what;
-    EXPECT_FALSE(headerOf(answer, "Permissions-Policy").empty()) << what;
-    EXPECT_EQ(headerOf(answer, "X-Content-Type-Options"), "nosniff") << what;
-    EXPECT_EQ(headerOf(answer, "Referrer-Policy"), "same-origin") << what;
-    // Each once: the site's own and nginx's are never both sent.
-    EXPECT_EQ(answer.find("Content-Security-Policy", answer.find("Content-Security-Policy") + 1),
-              std::string::npos)
-        << what;
+void ExpectProtectiveHeaders(const std::string& answer, const std::string& what,
+                             bool overTls = false) {
+    zunt::site::testing::ExpectProtectiveHeaders(answer, what, overTls);
+}
+
+// An answer of cpp-httplib's client as the raw head it came with.
+std::string AsRaw(const httplib::Result& res) {
+    std::string raw = "HTTP/1.1 " + std::to_string(res->status) + " -\r\n";
+    for (const auto& [name, value] : res->headers) {
+        raw += name + ": " + value + "\r\n";
+    }
+    return raw + "\r\n" + res->body;
 }
 
 std::size_t rowsOf(const std::string& page) {
@@ -468,7 +470,8 @@ bool Handshake(int port, const std::string& args, std::string& output) {
 // are __Host- ones; plain HTTP only sends on to HTTPS. The upload key stays out
 // of nginx's logs.
 TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
-    SiteProcess site({"--quiet", "--behind-proxy"});
+    TempDir dir; // the store, not in the folder the test runs in
+    SiteProcess site({"--quiet", "--behind-proxy", "--db", (dir.path() / "site.sqlite").string()});
     NginxServer nginx({site.port()}, true);
     struct Probe {
         const char* args;
@@ -499,14 +502,14 @@ TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
     for (const char* path : {"/", "/app/login.php", "/no-such-page"}) {
         const auto res = tls.Get(path);
         ASSERT_TRUE(res) << path;
-        EXPECT_EQ(res->get_header_value("Strict-Transport-Security"),
-                  "max-age=63072000; includeSubDomains")
-            << path;
-        EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'none'"),
-                  std::string::npos)
-            << path;
-        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+        ExpectProtectiveHeaders(AsRaw(res), path, true);
     }
+    // nginx's own refusal of a body beyond its cap, over TLS.
+    const auto big =
+        tls.Post("/book.php", std::string(100000, 'a'), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 413);
+    ExpectProtectiveHeaders(AsRaw(big), "nginx's 413 over TLS", true);
     const std::string cookie = tls.Get("/app/login.php")->get_header_value("Set-Cookie");
     EXPECT_EQ(cookie.rfind("__Host-zunt_csrf=", 0), 0u) << cookie;
     EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
@@ -518,16 +521,35 @@ TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
         if (res->status == 429) {
             ++limited;
             EXPECT_FALSE(res->get_header_value("Retry-After").empty());
-            EXPECT_FALSE(res->get_header_value("Strict-Transport-Security").empty());
+            ExpectProtectiveHeaders(AsRaw(res), "nginx's 429 over TLS", true);
         }
     }
     EXPECT_GT(limited, 0);
 
-    httplib::Client plain("127.0.0.1", nginx.httpPort());
-    const auto redirect = plain.Get("/app/login.php");
-    ASSERT_TRUE(redirect);
-    EXPECT_EQ(redirect->status, 301);
-    EXPECT_EQ(redirect->get_header_value("Location").rfind("https://", 0), 0u);
+    // Plain HTTP: the way on to HTTPS and nginx's own errors carry the same
+    // headers, all but HSTS.
+    struct Plain {
+        std::string request;
+        int status;
+    };
+    const std::vector<Plain> plain = {
+        {"GET /app/login.php HTTP/1.1\r\nHost: zunt.example\r\n", 301},
+        {"GET /.well-known/acme-challenge/none HTTP/1.1\r\nHost: zunt.example\r\n", 404},
+        {"GET /\x01 HTTP/1.1\r\nHost: zunt.example\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: zunt.example\r\nX-Long: " + std::string(10000, 'a') + "\r\n",
+         400},
+    };
+    for (const auto& p : plain) {
+        RawConnection c(nginx.httpPort());
+        c.send(p.request + "Connection: close\r\n\r\n");
+        const std::string answer = c.receive(std::chrono::seconds(5));
+        const std::string what = "port 80: " + p.request.substr(0, 40);
+        EXPECT_EQ(statusOf(answer), p.status) << what;
+        ExpectProtectiveHeaders(answer, what);
+        if (p.status == 301) {
+            EXPECT_EQ(headerOf(answer, "Location"), "https://zunt.example/app/login.php");
+        }
+    }
 
     const std::string logs = nginx.accessLog() + nginx.errorLog();
     EXPECT_NE(nginx.accessLog().find("/app/receive.php"), std::string::npos);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The running zunt-site program, driven over HTTP as the game and a player would.
+#include "protective_headers.h"
 #include "raw_client.h"
 #include "servers.h"
 #include "shared_postgres.h"
@@ -7,6 +8,7 @@
 
 #include <httplib.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -19,12 +21,15 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+using zunt::site::testing::ExpectProtectiveHeaders;
+using zunt::site::testing::HeaderValues;
 using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
 using zunt::site::testing::PostgresSession;
@@ -135,6 +140,32 @@ std::vector<int> AtOnce(int port, int count, const std::function<std::string(int
 
 int CountOf(const std::vector<int>& statuses, int status) {
     return static_cast<int>(std::count(statuses.begin(), statuses.end(), status));
+}
+
+// Limits a process's address space to what it maps now and `headroom` more
+// (its soft limit only); the limit it had, std::nullopt when it cannot be set.
+std::optional<rlimit> LimitAddressSpace(pid_t pid, long long headroom) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    long long mapped = -1;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            mapped = std::stoll(line.substr(7)) * 1024;
+        }
+    }
+    rlimit old{};
+    if (mapped < 0 || prlimit(pid, RLIMIT_AS, nullptr, &old) != 0) {
+        return std::nullopt;
+    }
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(mapped + headroom);
+    if (prlimit(pid, RLIMIT_AS, &tight, nullptr) != 0) {
+        return std::nullopt;
+    }
+    return old;
+}
+
+void LiftAddressSpaceLimit(pid_t pid, const rlimit& old) {
+    prlimit(pid, RLIMIT_AS, &old, nullptr);
 }
 
 class SiteServer : public ::testing::Test {
@@ -1117,8 +1148,11 @@ TEST_P(OnEitherStore, UploadsAreVerifiedBySessionAndLimitedPerName) {
 }
 
 // Every answer carries the protective headers: pages, redirects, refusals of
-// the site and of the server itself; every 429 and 503 says when to come back.
+// the site and of the server itself, a store that does not answer (503), a
+// full hashing lane (503) and a failure of the site's own (500); every 429 and
+// 503 says when to come back.
 TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
+    start({"--db-lock-timeout", "0.2", "--hash-workers", "1"});
     const std::string longHeader = "X-Long: " + std::string(20000, 'a') + "\r\n";
     struct Case {
         std::string request;
@@ -1127,8 +1161,11 @@ TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
     const std::vector<Case> cases = {
         {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
         {"GET /app/stats.php HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /site.css HTTP/1.1\r\nHost: x\r\n\r\n", 200},
         {"GET /app/user.php HTTP/1.1\r\nHost: x\r\n\r\n", 303},
         {"GET /app/receive.php?key=no HTTP/1.1\r\nHost: x\r\n\r\n", 403},
+        {rawPost("/app/login.php", "action=signin&name=a&password=b"), 200},
+        {"POST /book.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 403},
         {"GET /none HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
         {"GET / HTTP/1.1\r\n\r\n", 400},
@@ -1137,19 +1174,16 @@ TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
         {"GET / HTTP/1.1\r\nHost: x\r\n" + longHeader + "\r\n", 431},
         {"POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", 501},
     };
-    for (const auto& c : cases) {
+    auto answerTo = [&](const std::string& request) {
         RawConnection raw(site_->port());
-        raw.send(c.request);
-        const std::string answer = raw.receive(std::chrono::seconds(2));
+        raw.send(request);
+        return raw.receive(std::chrono::seconds(5));
+    };
+    for (const auto& c : cases) {
+        const std::string answer = answerTo(c.request);
         const std::string what = c.request.substr(0, 40);
         EXPECT_EQ(statusOf(answer), c.status) << what;
-        const std::string csp = headerOf(answer, "Content-Security-Policy");
-        EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << what;
-        EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << what;
-        EXPECT_EQ(csp.find("unsafe"), std::string::npos) << what;
-        EXPECT_FALSE(headerOf(answer, "Permissions-Policy").empty()) << what;
-        EXPECT_EQ(headerOf(answer, "X-Content-Type-Options"), "nosniff") << what;
-        EXPECT_EQ(headerOf(answer, "Referrer-Policy"), "same-origin") << what;
+        ExpectProtectiveHeaders(answer, what);
     }
     // No page holds inline script or style, so the policy takes nothing away.
     for (const char* path :
@@ -1161,12 +1195,60 @@ TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
     }
     // A 429 of the site says when to come back.
     for (int i = 0; i < 3; ++i) {
-        post("/book.php", "name=Bo&text=hello" + std::to_string(i));
+        ASSERT_EQ(
+            statusOf(answerTo(rawPost("/book.php", "name=Bo&text=hello" + std::to_string(i)))),
+            303);
     }
-    const auto res = post("/book.php", "name=Bo&text=again");
-    ASSERT_EQ(res->status, 429);
-    EXPECT_FALSE(res->get_header_value("Retry-After").empty());
-    EXPECT_FALSE(res->get_header_value("Content-Security-Policy").empty());
+    std::string answer = answerTo(rawPost("/book.php", "name=Bo&text=again"));
+    EXPECT_EQ(statusOf(answer), 429);
+    EXPECT_EQ(HeaderValues(answer, "Retry-After").size(), 1u);
+    ExpectProtectiveHeaders(answer, "the book's 429");
+
+    // The store's write lock held by another program past the lock timeout.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    answer = answerTo("GET /app/receive.php?key=" + std::string(kBuildKey) +
+                      "&user=Late&score=5&words=1 HTTP/1.1\r\nHost: x\r\n\r\n");
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(statusOf(answer), 503);
+    EXPECT_EQ(HeaderValues(answer, "Retry-After").size(), 1u);
+    ExpectProtectiveHeaders(answer, "a locked store's 503");
+
+    // One hashing thread and 64 places behind it: sign-ins sent at once
+    // beyond those are refused by the server itself.
+    std::vector<std::string> answers(100);
+    {
+        std::vector<std::unique_ptr<RawConnection>> connections;
+        for (int i = 0; i < 100; ++i) {
+            connections.push_back(std::make_unique<RawConnection>(site_->port()));
+        }
+        for (int i = 0; i < 100; ++i) {
+            connections[i]->send(rawPost("/app/login.php", "action=signin&name=n" +
+                                                               std::to_string(i) + "&password=x"));
+        }
+        for (int i = 0; i < 100; ++i) {
+            answers[i] = connections[i]->receive(std::chrono::seconds(30));
+        }
+    }
+    const auto full = std::find_if(answers.begin(), answers.end(),
+                                   [](const std::string& a) { return statusOf(a) == 503; });
+    ASSERT_NE(full, answers.end());
+    EXPECT_EQ(HeaderValues(*full, "Retry-After").size(), 1u);
+    ExpectProtectiveHeaders(*full, "a full lane's 503");
+
+    // No memory left for a password hash: the site's own failure, 500; the
+    // site goes on once there is.
+    const auto limit = LimitAddressSpace(site_->pid(), 16LL << 20);
+    ASSERT_TRUE(limit) << "cannot limit the site's memory";
+    answer = answerTo(rawPost("/app/login.php", "action=register&name=Mem&password=secret1"));
+    LiftAddressSpaceLimit(site_->pid(), *limit);
+    EXPECT_EQ(statusOf(answer), 500) << answer.substr(0, 200);
+    ExpectProtectiveHeaders(answer, "the site's own 500");
+    EXPECT_EQ(
+        statusOf(answerTo(rawPost("/app/login.php", "action=register&name=Mem&password=secret1"))),
+        303);
 }
 
 // What one reader of the bytes could frame differently from another is
