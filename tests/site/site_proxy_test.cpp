@@ -440,11 +440,36 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
 
 // The set-up for the open internet (TLS, both ports, the upstream of instances)
 // is one nginx accepts as it stands, without a warning.
+// Every `ssl_protocols` it holds names TLS 1.2 and 1.3 and nothing else: the
+// configuration as nginx read it, whatever this machine's OpenSSL would
+// refuse of its own accord.
 TEST(Deploy, TheInternetFacingConfigurationIsValid) {
     std::string output;
     EXPECT_TRUE(NginxServer::checkDeployConfig(output)) << output;
     EXPECT_NE(output.find("syntax is ok"), std::string::npos) << output;
     EXPECT_EQ(output.find("[warn]"), std::string::npos) << output;
+    std::istringstream dump(output);
+    int protocolLines = 0;
+    for (std::string line; std::getline(dump, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        if (!(words >> word) || word != "ssl_protocols") {
+            continue;
+        }
+        ++protocolLines;
+        std::set<std::string> protocols;
+        while (words >> word) {
+            if (!word.empty() && word.back() == ';') {
+                word.pop_back();
+            }
+            if (!word.empty()) {
+                protocols.insert(word);
+            }
+        }
+        EXPECT_EQ(protocols, (std::set<std::string>{"TLSv1.2", "TLSv1.3"})) << line;
+    }
+    // Without the line nginx would offer TLS 1.0 and 1.1 as well.
+    EXPECT_GE(protocolLines, 1) << output;
 }
 
 // `openssl s_client` against 127.0.0.1:port with `args`: true when the handshake
@@ -462,6 +487,21 @@ bool Handshake(int port, const std::string& args, std::string& output) {
     const int status = p ? pclose(p) : -1;
     return status == 0 && output.find("Cipher is (NONE)") == std::string::npos &&
            output.find("Cipher is ") != std::string::npos;
+}
+
+// The probe for TLS 1.0 and 1.1 above can succeed on this machine: the same
+// configuration with the old protocols let in is reached by it.
+TEST(Deploy, TheOldProtocolsProbeIsAnsweredWhereTheyAreOffered) {
+    TempDir dir;
+    SiteProcess site({"--quiet", "--behind-proxy", "--db", (dir.path() / "site.sqlite").string()});
+    NginxServer weak({site.port()}, true,
+                     {{"ssl_protocols", "ssl_protocols TLSv1 TLSv1.1 TLSv1.2 TLSv1.3;"},
+                      {"ssl_ciphers", "ssl_ciphers DEFAULT:@SECLEVEL=0;"}});
+    for (const char* args :
+         {"-tls1 -cipher DEFAULT:@SECLEVEL=0", "-tls1_1 -cipher DEFAULT:@SECLEVEL=0"}) {
+        std::string output;
+        EXPECT_TRUE(Handshake(weak.port(), args, output)) << args << "\n" << output;
+    }
 }
 
 // The internet-facing configuration running: TLS 1.3 and TLS 1.2 with
@@ -485,7 +525,9 @@ TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
         {"-tls1_2 -cipher ECDHE-RSA-AES256-SHA384", false}, // CBC
         {"-tls1_2 -cipher AES128-GCM-SHA256", false},       // no forward secrecy
         {"-tls1_2 -cipher AES256-SHA", false},
-        {"-tls1_1", false},
+        // Offered by a client that would speak them (security level 0).
+        {"-tls1 -cipher DEFAULT:@SECLEVEL=0", false},
+        {"-tls1_1 -cipher DEFAULT:@SECLEVEL=0", false},
     };
     for (const auto& p : probes) {
         std::string output;
