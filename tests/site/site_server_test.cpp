@@ -1449,6 +1449,70 @@ TEST_P(OnEitherStore, ALockHeldTooLongIsAPassingFault) {
     EXPECT_EQ(dump(), "5\t1\tOnTime\n");
 }
 
+// The site run in a time zone of its machine's own.
+class InTimeZone : public SiteServer, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { start({}, {{"TZ", GetParam()}}); }
+};
+
+// The days on the lists and in the book are days of UTC, wherever the site
+// runs: a score and a message at the first and the last second of a UTC day
+// show that day in a zone ahead of UTC by 14 hours and one behind by 3:30.
+TEST_P(InTimeZone, ListsAndTheBookShowUtcDays) {
+    constexpr long long kFirstSecond = 1766275200; // 2025-12-21 00:00:00 UTC
+    constexpr long long kLastSecond = kFirstSecond + 86399;
+    // The zone is known here (tzdata): in it, one of the two falls on another day.
+    const std::string zone = GetParam();
+    if (zone != "UTC") {
+        const char* old = std::getenv("TZ");
+        const std::string saved = old ? old : "";
+        setenv("TZ", zone.c_str(), 1);
+        tzset();
+        std::set<int> days;
+        for (const std::time_t t : {std::time_t(kFirstSecond), std::time_t(kLastSecond)}) {
+            std::tm local{};
+            localtime_r(&t, &local);
+            days.insert(local.tm_mday);
+        }
+        old ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
+        tzset();
+        ASSERT_NE(days, (std::set<int>{21})) << zone << " is not a known time zone here";
+    }
+    const std::string key = std::string("key=") + kBuildKey;
+    ASSERT_EQ(get(upload(key + "&user=First&score=10&words=1"))->status, 200);
+    ASSERT_EQ(get(upload(key + "&user=Last&score=5&words=1"))->status, 200);
+    ASSERT_EQ(post("/book.php", "name=First&text=one")->status, 303);
+    ASSERT_EQ(post("/book.php", "name=Last&text=two")->status, 303);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(this->db().c_str(), &db), SQLITE_OK);
+    const std::string times =
+        "UPDATE scores SET received = CASE points WHEN 10 THEN " + std::to_string(kFirstSecond) +
+        " ELSE " + std::to_string(kLastSecond) +
+        " END; UPDATE book SET written = CASE text WHEN x'6F6E65' THEN " +
+        std::to_string(kFirstSecond) + " ELSE " + std::to_string(kLastSecond) + " END";
+    ASSERT_EQ(sqlite3_exec(db, times.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const std::string list = get("/app/unverified.php")->body;
+    EXPECT_EQ(count(list, "<td class=\"date\">2025-12-21</td>"), 2u) << list;
+    const std::string book = get("/book.php")->body;
+    EXPECT_EQ(count(book, "<time>2025-12-21</time>"), 2u) << book;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, InTimeZone,
+                         ::testing::Values("UTC", "Pacific/Kiritimati", "America/St_Johns"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Stores, OnEitherStore, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
