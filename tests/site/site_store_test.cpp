@@ -210,19 +210,28 @@ TEST_P(StoreTest, ConcurrentTriesGetExactlyWhatTheRuleAllows) {
 }
 
 // One name's uploads in one minute of the clock stop at the limit, even when
-// they come at once; the next minute and other names are not held up.
+// they come at once, however its letters are cased (the folded name counts,
+// not the name as sent); the next minute and other names are not held up.
 TEST_P(StoreTest, UploadsOfOneNameAreLimitedPerMinute) {
-    auto upload = [&](std::string_view name, long long now) {
-        return store_->addScore({name, name, 10, 1, now, false, false}, 5);
+    auto upload = [&](std::string_view name, std::string_view folded, long long now) {
+        return store_->addScore({name, folded, 10, 1, now, false, false}, 5);
     };
-    EXPECT_EQ(AtOnce(20, [&](int) { return upload("ANN", 6000); }), 5);
-    EXPECT_FALSE(upload("ANN", 6059));
-    EXPECT_TRUE(upload("BO", 6059));
-    EXPECT_TRUE(upload("ANN", 6060));
-    EXPECT_EQ(store_->allScores().size(), 7u);
+    // "Ann" and "Иван" as sent in several casings, each with its one folded form.
+    const std::vector<std::string> anns = {"Ann", "ann", "ANN", "aNn", "anN"};
+    EXPECT_EQ(AtOnce(20, [&](int t) { return upload(anns[t % anns.size()], "ANN", 6000); }), 5);
+    EXPECT_FALSE(upload("Ann", "ANN", 6059));
+    EXPECT_TRUE(upload("Bo", "BO", 6059));
+    EXPECT_TRUE(upload("ann", "ANN", 6060));
+    const std::vector<std::string> ivans = {"\xC8\xE2\xE0\xED", "\xE8\xE2\xE0\xED",
+                                            "\xC8\xC2\xC0\xCD"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(upload(ivans[i % ivans.size()], "\xC8\xC2\xC0\xCD", 7200)) << i;
+    }
+    EXPECT_FALSE(upload("\xE8\xC2\xE0\xCD", "\xC8\xC2\xC0\xCD", 7200));
+    EXPECT_EQ(store_->allScores().size(), 12u);
     // Unverified scores stay out of the top list, and are kept apart.
     EXPECT_TRUE(store_->topScores(100, true).empty());
-    EXPECT_EQ(store_->topScores(100, false).size(), 7u);
+    EXPECT_EQ(store_->topScores(100, false).size(), 12u);
     Add(*store_, "Verified", 1, 1, 7000);
     ASSERT_EQ(store_->topScores(100, true).size(), 1u);
     EXPECT_TRUE(store_->topScores(100, true).front().verified);
