@@ -6,6 +6,7 @@
 #include "servers.h"
 #include "shared_postgres.h"
 #include "site_process.h"
+#include "test_threads.h"
 
 #include <httplib.h>
 
@@ -23,6 +24,7 @@
 #include <thread>
 
 using namespace zunt::site::testing;
+using zunt::site::testing::RecordingThread;
 
 namespace {
 
@@ -176,9 +178,9 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
     ASSERT_EQ(post("action=register&name=Petar&password=secret1")->status, 303);
     std::vector<int> answers(100);
     std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
     for (int i = 0; i < 100; ++i) {
-        threads.emplace_back([&, i] {
+        threads.push_back(RecordingThread([&, i] {
             RawConnection c(nginx_->port(), "127.0.0." + std::to_string(2 + i % 10));
             const std::string request =
                 RawForm(browser, "/app/login.php",
@@ -189,7 +191,7 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
             }
             c.send(request);
             answers[i] = statusOf(c.receive(std::chrono::seconds(30)));
-        });
+        }));
     }
     for (auto& t : threads) {
         t.join();
@@ -389,9 +391,9 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
     const int port = sites_[0]->port();
     std::atomic<bool> stop{false};
     std::vector<std::set<std::string>> acknowledged(20);
-    std::vector<std::thread> streams;
+    std::vector<std::jthread> streams;
     for (int s = 0; s < 20; ++s) {
-        streams.emplace_back([&, s] {
+        streams.push_back(RecordingThread([&, s] {
             httplib::Client c("127.0.0.1", port);
             c.set_url_encode(false);
             for (int i = 0; !stop; ++i) {
@@ -404,7 +406,7 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
                     acknowledged[s].insert(name);
                 }
             }
-        });
+        }));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     sites_[0]->stop(SIGKILL);

@@ -5,6 +5,7 @@
 #include "servers.h"
 #include "shared_postgres.h"
 #include "site_process.h"
+#include "test_threads.h"
 
 #include <httplib.h>
 #include <sqlite3.h>
@@ -34,6 +35,7 @@ using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
 using zunt::site::testing::PostgresSession;
 using zunt::site::testing::RawConnection;
+using zunt::site::testing::RecordingThread;
 using zunt::site::testing::residentBytes;
 using zunt::site::testing::runSite;
 using zunt::site::testing::SiteOptions;
@@ -119,9 +121,9 @@ std::string headerOf(const std::string& answer, std::string name) {
 std::vector<int> AtOnce(int port, int count, const std::function<std::string(int)>& request) {
     std::vector<int> statuses(count);
     std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
     for (int i = 0; i < count; ++i) {
-        threads.emplace_back([&, i] {
+        threads.push_back(RecordingThread([&, i] {
             RawConnection c(port);
             const std::string bytes = request(i);
             ++ready;
@@ -130,7 +132,7 @@ std::vector<int> AtOnce(int port, int count, const std::function<std::string(int
             }
             c.send(bytes);
             statuses[i] = statusOf(c.receive(std::chrono::seconds(30)));
-        });
+        }));
     }
     for (auto& t : threads) {
         t.join();
@@ -929,10 +931,10 @@ TEST_F(SiteServer, TheListsShowTheBestHundredInOrder) {
 TEST_F(SiteServer, HostileClientsAreCutOffEarly) {
     const int port = site_->port();
     const int pid = site_->pid();
-    std::vector<std::thread> floods;
+    std::vector<std::jthread> floods;
     std::atomic<int> cutOff{0};
     for (int i = 0; i < 14; ++i) {
-        floods.emplace_back([&] {
+        floods.push_back(RecordingThread([&] {
             RawConnection c(port);
             c.send("GET / HTTP/1.1\r\nHost: x\r\n");
             const std::string lines = [] {
@@ -952,7 +954,7 @@ TEST_F(SiteServer, HostileClientsAreCutOffEarly) {
             if (statusOf(answer) == 431 || answer.empty()) {
                 ++cutOff;
             }
-        });
+        }));
     }
     for (auto& t : floods) {
         t.join();
@@ -1026,7 +1028,7 @@ TEST_F(SiteServer, AWaitingUploadStallsNoReader) {
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread uploader([&] {
+    std::jthread uploader = RecordingThread([&] {
         httplib::Client c("127.0.0.1", site_->port());
         c.set_url_encode(false);
         const auto res = c.Get(upload(key + "&user=Waiting&score=7&words=1").c_str());
@@ -1053,9 +1055,9 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
     const int port = site_->port();
     std::atomic<bool> stop{false};
     std::vector<std::set<std::string>> acknowledged(20);
-    std::vector<std::thread> streams;
+    std::vector<std::jthread> streams;
     for (int s = 0; s < 20; ++s) {
-        streams.emplace_back([&, s] {
+        streams.push_back(RecordingThread([&, s] {
             httplib::Client c("127.0.0.1", port);
             c.set_url_encode(false);
             for (int i = 0; !stop; ++i) {
@@ -1070,7 +1072,7 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
                     acknowledged[s].insert(name);
                 }
             }
-        });
+        }));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     site_->stop(SIGKILL);
@@ -1327,7 +1329,7 @@ TEST_P(OnEitherStore, TheBookRefusesBlankTextsAndTheLogNamesTheClient) {
 TEST_P(OnEitherStore, ARegistrationFloodMakesFewAccountsAndStallsNoPage) {
     std::atomic<bool> done{false};
     std::atomic<int> pageFailures{0};
-    std::thread reader([&] {
+    std::jthread reader = RecordingThread([&] {
         httplib::Client c("127.0.0.1", site_->port());
         while (!done) {
             const auto res = c.Get("/");
@@ -1373,7 +1375,10 @@ TEST_F(SiteServer, AClientThatDoesNotWaitIsSlowedDown) {
 }
 
 // A hundred wrong passwords at once for one name get exactly the free tries.
+// With as many hashing threads as tries at once, the tries reach the store
+// together rather than one password check apart.
 TEST_P(OnEitherStore, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
+    start({"--hash-workers", "64"});
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
     const auto statuses = AtOnce(site_->port(), 100, [&](int i) {
         return rawPost("/app/login.php",

@@ -5,6 +5,7 @@
 #include "servers.h"
 #include "shared_postgres.h"
 #include "store.h"
+#include "test_threads.h"
 
 #include <sqlite3.h>
 
@@ -20,6 +21,7 @@
 namespace zs = zunt::site;
 using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
+using zunt::site::testing::RecordingThread;
 using zunt::site::testing::TempDir;
 
 namespace {
@@ -34,15 +36,15 @@ void Add(zs::Store& store, const std::string& name, long long points, long long 
 int AtOnce(int threads, const std::function<bool(int)>& work) {
     std::atomic<int> yes{0};
     std::atomic<int> ready{0};
-    std::vector<std::thread> all;
+    std::vector<std::jthread> all;
     for (int t = 0; t < threads; ++t) {
-        all.emplace_back([&, t] {
+        all.push_back(RecordingThread([&, t] {
             ++ready;
             while (ready.load() < threads) {
                 std::this_thread::yield();
             }
             yes += work(t) ? 1 : 0;
-        });
+        }));
     }
     for (auto& t : all) {
         t.join();
@@ -154,16 +156,16 @@ TEST_P(StoreTest, BookShowsTheNewestFirst) {
 TEST_P(StoreTest, ManyWritersLoseNothingAndAReopenedStoreSeesAll) {
     constexpr int kThreads = 8;
     constexpr int kEach = 150;
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+        threads.push_back(RecordingThread([&, t] {
             for (int i = 0; i < kEach; ++i) {
                 Add(*store_, "t" + std::to_string(t) + "-" + std::to_string(i), i, i, 1);
                 if (i % 50 == 0) {
                     store_->topScores(100); // readers in between
                 }
             }
-        });
+        }));
     }
     for (auto& t : threads) {
         t.join();
@@ -283,8 +285,8 @@ TEST(PostgresStore, InstancesShareOneDatabase) {
     const std::string uri = postgres->createDatabase("shared");
     std::unique_ptr<zs::Store> first;
     std::unique_ptr<zs::Store> second;
-    std::thread a([&] { first = zs::openStore(uri, 2); });
-    std::thread b([&] { second = zs::openStore(uri, 2); });
+    std::jthread a = RecordingThread([&] { first = zs::openStore(uri, 2); });
+    std::jthread b = RecordingThread([&] { second = zs::openStore(uri, 2); });
     a.join();
     b.join();
     ASSERT_TRUE(first && second);
@@ -369,7 +371,7 @@ TEST_F(SqliteFile, AWaitingWriterStallsNoReader) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     std::atomic<bool> written{false};
-    std::thread writer([&] {
+    std::jthread writer = RecordingThread([&] {
         Add(*store, "waiting writer", 7, 1, 2);
         written = true;
     });
