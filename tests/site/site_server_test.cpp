@@ -729,20 +729,37 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
         ++lapsed;
     }
     EXPECT_LE(wrong, 3 + lapsed);
+    // Each refusal is held half of what is left of its wait (to the
+    // millisecond): seventeen guesses that do not wait outlast the first wait
+    // of a second, so at least one more guess is tried.
+    EXPECT_GE(wrong, 4);
     EXPECT_EQ(wrong + throttled, 20);
-    // During the wait even the right password is turned away (asked right
-    // after a wrong guess that was tried, so that a wait has just begun) ...
-    for (int i = 0;
-         post("/app/login.php", "action=signin&name=Maria&password=more" + std::to_string(i))
-             ->status != 200;
-         ++i) {
+    // During the wait even the right password is turned away: asked right
+    // after a refusal that left more than two seconds of its wait, so that it
+    // comes within the wait however long the password checks before it took.
+    int tried = 3 + wrong; // every try counted for the name from this address
+    int leftOfWait = 0;
+    for (int i = 0; leftOfWait < 3; ++i) {
+        ASSERT_LT(i, 40) << "no wait of more than two seconds began";
+        const auto res =
+            post("/app/login.php", "action=signin&name=Maria&password=more" + std::to_string(i));
+        ASSERT_TRUE(res);
+        if (res->status == 200) {
+            ++tried;
+            leftOfWait = 0;
+        } else {
+            ASSERT_EQ(res->status, 429);
+            leftOfWait = std::atoi(res->get_header_value("Retry-After").c_str());
+        }
     }
-    ++lapsed;
     const auto refused = post("/app/login.php", "action=signin&name=Maria&password=secret1");
     ASSERT_EQ(refused->status, 429);
     const int wait = std::atoi(refused->get_header_value("Retry-After").c_str());
+    // Never more than the whole wait: after six free tries it is a second,
+    // doubled with each try after them.
     EXPECT_GE(wait, 1);
-    EXPECT_LE(wait, 1 << (lapsed + 1));
+    EXPECT_LE(wait, 1 << (tried - 6));
+    EXPECT_LE(wait, leftOfWait);
     // ... and after it, it signs in at once.
     std::this_thread::sleep_for(std::chrono::seconds(wait) + std::chrono::milliseconds(100));
     EXPECT_EQ(post("/app/login.php", "action=signin&name=Maria&password=secret1")->status, 303);
