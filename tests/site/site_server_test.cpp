@@ -766,14 +766,76 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
 }
 
 TEST_F(SiteServer, SignInIsThrottledPerAddressAcrossNames) {
-    int throttled = 0;
-    for (int i = 0; i < 24; ++i) {
+    // Twenty free wrong tries from one address and the one after them, each
+    // for another name; the next waits.
+    std::vector<int> statuses;
+    for (int i = 0; i < 22; ++i) {
         const auto res = post("/app/login.php",
                               "action=signin&name=nobody" + std::to_string(i) + "&password=x1");
         ASSERT_TRUE(res);
-        throttled += res->status == 429 ? 1 : 0;
+        statuses.push_back(res->status);
     }
-    EXPECT_GE(throttled, 3);
+    std::vector<int> expected(21, 200);
+    expected.push_back(429);
+    EXPECT_EQ(statuses, expected);
+}
+
+// Every length rule holds on both sides of its value: the longest (or
+// shortest) allowed goes through, one byte past it is refused.
+TEST_F(SiteServer, LengthLimitsHoldOnBothSidesOfTheirValues) {
+    struct Case {
+        std::string path;
+        std::string body; // empty: a GET of the path
+        int status;
+        const char* says; // what the answer holds, when it matters
+    };
+    const std::string key = std::string("key=") + kBuildKey;
+    const std::vector<Case> cases = {
+        {"/app/login.php", "action=register&name=Six&password=abcdef", 303, nullptr},
+        {"/app/login.php", "action=register&name=Five&password=abcde", 200, "The password must be"},
+        {"/app/login.php", "action=register&name=Long&password=" + std::string(128, 'p'), 303,
+         nullptr},
+        {"/app/login.php", "action=register&name=Longer&password=" + std::string(129, 'p'), 200,
+         "The password must be"},
+        {"/app/login.php", "action=signin&name=Long&password=" + std::string(128, 'p'), 303,
+         nullptr},
+        {"/app/login.php", "action=signin&name=Six&password=" + std::string(1024, 'w'), 200,
+         "Wrong name or password."},
+        {"/app/login.php", "action=signin&name=Six&password=" + std::string(1025, 'w'), 200,
+         "Please enter your name and password."},
+        {"/book.php", "name=" + std::string(40, 'n') + "&text=" + std::string(2000, 't'), 303,
+         nullptr},
+        {upload(key + "&user=" + std::string(100, 'u') + "&score=1&words=1"), "", 200, nullptr},
+        {upload(key + "&user=" + std::string(101, 'u') + "&score=1&words=1"), "", 400, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto res = c.body.empty() ? get(c.path) : post(c.path, c.body);
+        const std::string what = c.path.substr(0, 40) + " " + c.body.substr(0, 50);
+        ASSERT_TRUE(res) << what;
+        EXPECT_EQ(res->status, c.status) << what;
+        if (c.says) {
+            EXPECT_NE(res->body.find(c.says), std::string::npos) << what;
+        }
+    }
+    EXPECT_NE(get("/book.php")->body.find(std::string(2000, 't')), std::string::npos);
+    EXPECT_EQ(dump(), "1\t1\t" + std::string(100, 'u') + "\n");
+}
+
+// Thirty new accounts a minute of the clock from every address together:
+// thirty-two registrations at once from eight addresses (four each, as many as
+// one address may make at once) make exactly thirty.
+TEST_F(SiteServer, RegistrationsPerMinuteStopAtThirty) {
+    start({"--behind-proxy", "--hash-workers", "32"});
+    while (std::time(nullptr) % 60 > 54) { // the limit counts per minute of the clock
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const auto statuses = AtOnce(site_->port(), 32, [&](int i) {
+        return rawPost("/app/login.php",
+                       "action=register&name=r" + std::to_string(i) + "&password=secret1",
+                       "X-Real-IP: 198.51.100." + std::to_string(1 + i % 8) + "\r\n");
+    });
+    EXPECT_EQ(CountOf(statuses, 303), 30);
+    EXPECT_EQ(CountOf(statuses, 429), 2);
 }
 
 // The forms' token is the site's own, signed and bound to the browser: a pair
