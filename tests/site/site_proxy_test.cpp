@@ -164,13 +164,35 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
                           "application/x-www-form-urlencoded");
     };
     ASSERT_EQ(post("action=register&name=Maria&password=secret1")->status, 303);
-    std::vector<int> statuses;
-    for (int i = 0; i < 8; ++i) {
-        statuses.push_back(
-            post("action=signin&name=Maria&password=wrong" + std::to_string(i))->status);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(post("action=signin&name=Maria&password=wrong" + std::to_string(i))->status, 200)
+            << i;
     }
-    // Five free failures, the sixth starts the wait: the last two are turned away.
-    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 429, 429}));
+    // Five free failures; of three more sent at once one is tried and starts
+    // the wait, the other two are turned away, whichever instance has them.
+    // (Sent at once, they are counted within the wait however long the
+    // password check of the one tried takes.)
+    std::vector<int> three(3);
+    {
+        std::atomic<int> set{0};
+        std::vector<std::jthread> guesses;
+        for (int i = 0; i < 3; ++i) {
+            guesses.push_back(RecordingThread([&, i] {
+                RawConnection c(nginx_->port());
+                const std::string request =
+                    RawForm(browser, "/app/login.php",
+                            "action=signin&name=Maria&password=more" + std::to_string(i));
+                ++set;
+                while (set.load() < 3) {
+                    std::this_thread::yield();
+                }
+                c.send(request);
+                three[i] = statusOf(c.receive(std::chrono::seconds(30)));
+            }));
+        }
+    }
+    std::sort(three.begin(), three.end());
+    EXPECT_EQ(three, (std::vector<int>{200, 429, 429}));
 
     // A hundred wrong passwords at once for a fresh name from ten addresses,
     // spread by nginx over both instances: twenty wrong tries for the name in

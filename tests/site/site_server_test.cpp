@@ -1184,7 +1184,7 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
 // anew as soon as one enters it. A name uploads at most five games a minute.
 TEST_P(OnEitherStore, UploadsAreVerifiedBySessionAndLimitedPerName) {
     // Not at the very end of a minute: the limit counts per minute of the clock.
-    while (std::time(nullptr) % 60 > 50) {
+    while (std::time(nullptr) % 60 > 54) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     const std::string key = std::string("key=") + kBuildKey;
