@@ -123,6 +123,7 @@ protected:
 TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
     httplib::Client front("127.0.0.1", nginx_->port());
     front.set_url_encode(false);
+    const auto first = std::chrono::steady_clock::now();
     for (int i = 0; i < 12; ++i) {
         const auto res = front.Get(uploadTarget("n" + std::to_string(i), 10 + i, 2).c_str());
         ASSERT_TRUE(res) << i;
@@ -136,14 +137,20 @@ TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
         EXPECT_NE(page->body.find("<td class=\"num\">1.</td><td class=\"name\">n11</td>"),
                   std::string::npos);
     }
-    // One address that uploads far faster than any player gets 429 from nginx.
-    int limited = 0;
+    // One address that uploads far faster than any player gets 429 from nginx:
+    // twenty uploads beyond the first at once, then two a second. (Names
+    // apart, so that the site's own limit per name plays no part.)
+    int passed = 12;
     for (int i = 0; i < 40; ++i) {
-        const auto res = front.Get(uploadTarget("burst", 1, 1).c_str());
+        const auto res = front.Get(uploadTarget("b" + std::to_string(i), 1, 1).c_str());
         ASSERT_TRUE(res);
-        limited += res->status == 429 ? 1 : 0;
+        ASSERT_TRUE(res->status == 200 || res->status == 429) << res->status;
+        passed += res->status == 200 ? 1 : 0;
     }
-    EXPECT_GT(limited, 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+    EXPECT_GE(passed, 21);
+    EXPECT_LE(passed, 22 + static_cast<int>(2 * seconds)) << seconds << " s";
     // Reading a form page is never limited.
     for (int i = 0; i < 30; ++i) {
         const auto form = front.Get("/app/login.php");
