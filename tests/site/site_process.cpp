@@ -93,8 +93,7 @@ RunResult runSite(const std::vector<std::string>& args,
                     (i == 0 ? result.out : result.err).append(buffer, n);
                     // A site that was to fail its start but listens is
                     // answer enough: it is stopped at once, not waited for.
-                    if (i == 0 && !stopped &&
-                        result.out.find("listening on ") != std::string::npos &&
+                    if (i == 0 && !stopped && result.out.rfind("listening on http://", 0) == 0 &&
                         result.out.find('\n') != std::string::npos) {
                         kill(pid, SIGTERM);
                         stopped = true;
