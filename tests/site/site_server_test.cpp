@@ -1218,11 +1218,16 @@ TEST_P(OnEitherStore, UploadsAreVerifiedBySessionAndLimitedPerName) {
     }
     // Four uploads of ANN so far: the fifth goes in, the sixth waits for the next minute.
     EXPECT_EQ(get(upload(key + "&user=ann&score=1&words=1"), ann)->status, 200);
+    const auto msLeft = 60000 - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                        .count() %
+                                    60000;
     res = get(upload(key + "&user=Ann&score=1&words=1"), ann);
     EXPECT_EQ(res->status, 429);
+    // What is left of the minute, less the second at most the answer is held.
     const int wait = std::atoi(res->get_header_value("Retry-After").c_str());
-    EXPECT_GE(wait, 1);
-    EXPECT_LE(wait, 60);
+    EXPECT_GE(wait, std::max<long long>(1, (msLeft - 2000) / 1000)) << msLeft;
+    EXPECT_LE(wait, (msLeft + 999) / 1000) << msLeft;
     EXPECT_EQ(get(upload(key + "&user=Bo&score=1&words=1"))->status, 200); // other names go on
     const std::string stored = dump();
     EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 7);
@@ -1446,6 +1451,7 @@ TEST_F(SiteServer, AClientThatDoesNotWaitIsSlowedDown) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 429);
         EXPECT_GE(took, std::chrono::milliseconds(950));
+        EXPECT_LT(took, std::chrono::seconds(3)); // a second, and the answer's own time
         // A minute's wait, less the second the answer was held.
         const int left = std::atoi(res->get_header_value("Retry-After").c_str());
         EXPECT_GE(left, 50);

@@ -325,13 +325,20 @@ TEST(PostgresStore, StallsAndRestartsEndInTimeAndLeaveNoBrokenConnection) {
     {
         zunt::site::testing::PostgresSession holder(uri);
         holder.execute("BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE");
-        EXPECT_LT(timed([&] { Add(*store, "locked out", 5, 1, 2); }, __LINE__),
-                  std::chrono::seconds(2));
-        EXPECT_LT(timed([&] { store->topScores(10); }, __LINE__), std::chrono::seconds(2));
+        // Given up after the lock timeout, not before it.
+        for (const auto& call : std::vector<std::function<void()>>{
+                 [&] { Add(*store, "locked out", 5, 1, 2); }, [&] { store->topScores(10); }}) {
+            const auto took = timed(call, __LINE__);
+            EXPECT_GE(took, std::chrono::milliseconds(280));
+            EXPECT_LT(took, std::chrono::seconds(2));
+        }
         holder.execute("COMMIT");
     }
     postgres->pause();
-    EXPECT_LT(timed([&] { store->topScores(10); }, __LINE__), std::chrono::seconds(3));
+    // A server that does not answer: given up after the statement timeout.
+    const auto silent = timed([&] { store->topScores(10); }, __LINE__);
+    EXPECT_GE(silent, std::chrono::milliseconds(480));
+    EXPECT_LT(silent, std::chrono::seconds(3));
     postgres->resume();
     postgres->restart();
     for (int i = 0; i < 8; ++i) {
