@@ -1326,7 +1326,7 @@ TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
 
     // No memory left for a password hash: the site's own failure, 500; the
     // site goes on once there is.
-    const auto limit = LimitAddressSpace(site_->pid(), 16LL << 20);
+    const auto limit = LimitAddressSpace(site_->pid(), 40LL << 20);
     ASSERT_TRUE(limit) << "cannot limit the site's memory";
     answer = answerTo(rawPost("/app/login.php", "action=register&name=Mem&password=secret1"));
     LiftAddressSpaceLimit(site_->pid(), *limit);
