@@ -162,6 +162,15 @@ TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
 // The instances count failed sign-ins in the shared database: guesses spread
 // over both by nginx are throttled as if one instance had them all.
 TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
+    // As many hashing threads as tries sent at once: every try is counted
+    // when it comes, none after another's password check.
+    sites_.clear();
+    nginx_.reset();
+    for (int i = 0; i < 2; ++i) {
+        sites_.push_back(std::make_unique<SiteProcess>(
+            std::vector<std::string>{"--db", uri_, "--behind-proxy", "--hash-workers", "64"}));
+    }
+    nginx_ = std::make_unique<NginxServer>(std::vector<int>{sites_[0]->port(), sites_[1]->port()});
     httplib::Client front("127.0.0.1", nginx_->port());
     const Browser browser = OpenBrowser(front);
     ASSERT_EQ(browser.token.size(), 64u);
