@@ -163,12 +163,13 @@ TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
 // over both by nginx are throttled as if one instance had them all.
 TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
     // As many hashing threads as tries sent at once: every try is counted
-    // when it comes, none after another's password check.
+    // when it comes, none after another's password check; refusals come at
+    // once, so that the answers take no longer than the count.
     sites_.clear();
     nginx_.reset();
     for (int i = 0; i < 2; ++i) {
-        sites_.push_back(std::make_unique<SiteProcess>(
-            std::vector<std::string>{"--db", uri_, "--behind-proxy", "--hash-workers", "64"}));
+        sites_.push_back(std::make_unique<SiteProcess>(std::vector<std::string>{
+            "--db", uri_, "--behind-proxy", "--hash-workers", "64", "--refusal-hold", "0"}));
     }
     nginx_ = std::make_unique<NginxServer>(std::vector<int>{sites_[0]->port(), sites_[1]->port()});
     httplib::Client front("127.0.0.1", nginx_->port());
@@ -212,9 +213,12 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
 
     // A hundred wrong passwords at once for a fresh name from ten addresses,
     // spread by nginx over both instances: twenty wrong tries for the name in
-    // all and the one after them, however they were spread.
+    // all and the one after them, however they were spread (and one more for
+    // each wait that can have run out while they were counted).
     ASSERT_EQ(post("action=register&name=Petar&password=secret1")->status, 303);
+    const auto sent = std::chrono::steady_clock::now();
     std::vector<int> answers(100);
+    std::vector<std::chrono::steady_clock::time_point> arrivals(100);
     std::atomic<int> ready{0};
     std::vector<std::jthread> threads;
     for (int i = 0; i < 100; ++i) {
@@ -229,12 +233,24 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
             }
             c.send(request);
             answers[i] = statusOf(c.receive(std::chrono::seconds(30)));
+            arrivals[i] = std::chrono::steady_clock::now();
         }));
     }
     for (auto& t : threads) {
         t.join();
     }
-    EXPECT_EQ(std::count(answers.begin(), answers.end(), 200), 21);
+    threads.clear();
+    // The last refusal, answered at once, came after the last count.
+    auto lastCounted = sent;
+    for (int i = 0; i < 100; ++i) {
+        if (answers[i] == 429) {
+            lastCounted = std::max(lastCounted, arrivals[i]);
+        }
+    }
+    const auto span = lastCounted - sent;
+    const auto tried = std::count(answers.begin(), answers.end(), 200);
+    EXPECT_GE(tried, 21);
+    EXPECT_LE(tried, 21 + WaitsWithin(span)) << std::chrono::duration<double>(span).count() << " s";
     EXPECT_EQ(std::count(answers.begin(), answers.end(), 200) +
                   std::count(answers.begin(), answers.end(), 429) +
                   std::count(answers.begin(), answers.end(), 503),

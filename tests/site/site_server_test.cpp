@@ -42,6 +42,7 @@ using zunt::site::testing::SiteOptions;
 using zunt::site::testing::SiteProcess;
 using zunt::site::testing::statusOf;
 using zunt::site::testing::TempDir;
+using zunt::site::testing::WaitsWithin;
 
 namespace {
 
@@ -117,9 +118,14 @@ std::string headerOf(const std::string& answer, std::string name) {
     return answer.substr(from, head.find("\r\n", from) - from);
 }
 
-// The statuses of `count` requests sent at once, each on a connection of its own.
-std::vector<int> AtOnce(int port, int count, const std::function<std::string(int)>& request) {
+// The statuses of `count` requests sent at once, each on a connection of its
+// own; with `arrivals`, when each answer came.
+std::vector<int> AtOnce(int port, int count, const std::function<std::string(int)>& request,
+                        std::vector<std::chrono::steady_clock::time_point>* arrivals = nullptr) {
     std::vector<int> statuses(count);
+    if (arrivals) {
+        arrivals->assign(count, {});
+    }
     std::atomic<int> ready{0};
     std::vector<std::jthread> threads;
     for (int i = 0; i < count; ++i) {
@@ -132,6 +138,9 @@ std::vector<int> AtOnce(int port, int count, const std::function<std::string(int
             }
             c.send(bytes);
             statuses[i] = statusOf(c.receive(std::chrono::seconds(30)));
+            if (arrivals) {
+                (*arrivals)[i] = std::chrono::steady_clock::now();
+            }
         }));
     }
     for (auto& t : threads) {
@@ -1461,15 +1470,32 @@ TEST_F(SiteServer, AClientThatDoesNotWaitIsSlowedDown) {
 
 // A hundred wrong passwords at once for one name get exactly the free tries.
 // With as many hashing threads as tries at once, the tries reach the store
-// together rather than one password check apart.
+// together rather than one password check apart; refusals come at once, so
+// that the answers take no longer than the count.
 TEST_P(OnEitherStore, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
-    start({"--hash-workers", "64"});
+    start({"--hash-workers", "64", "--refusal-hold", "0"});
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
-    const auto statuses = AtOnce(site_->port(), 100, [&](int i) {
-        return rawPost("/app/login.php",
-                       "action=signin&name=Maria&password=guess" + std::to_string(i));
-    });
-    EXPECT_EQ(CountOf(statuses, 200), 6);
+    const auto sent = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    const auto statuses = AtOnce(
+        site_->port(), 100,
+        [&](int i) {
+            return rawPost("/app/login.php",
+                           "action=signin&name=Maria&password=guess" + std::to_string(i));
+        },
+        &arrivals);
+    // One more for each wait that can have run out while they were counted:
+    // the last refusal, answered at once, came after the last count.
+    auto lastCounted = sent;
+    for (int i = 0; i < 100; ++i) {
+        if (statuses[i] == 429) {
+            lastCounted = std::max(lastCounted, arrivals[i]);
+        }
+    }
+    const auto span = lastCounted - sent;
+    EXPECT_GE(CountOf(statuses, 200), 6);
+    EXPECT_LE(CountOf(statuses, 200), 6 + WaitsWithin(span))
+        << std::chrono::duration<double>(span).count() << " s";
     EXPECT_EQ(CountOf(statuses, 200) + CountOf(statuses, 429) + CountOf(statuses, 503), 100);
 }
 

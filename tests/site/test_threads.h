@@ -6,6 +6,7 @@
 // end the program either.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -23,6 +24,18 @@ inline std::jthread RecordingThread(std::function<void()> body) {
             ADD_FAILURE() << "a thread of the test threw";
         }
     });
+}
+
+// How many waits of a throttle, a second and then each twice the one before,
+// can have run out one after another within `span`: tries sent at once are
+// counted one after another (each takes the count's lock), so under load the
+// last of them may be counted after a wait that began with an earlier one.
+inline int WaitsWithin(std::chrono::steady_clock::duration span) {
+    int waits = 0;
+    for (auto wait = std::chrono::seconds(1), end = wait; end <= span; wait *= 2, end += wait) {
+        ++waits;
+    }
+    return waits;
 }
 
 } // namespace zunt::site::testing
