@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Program entry: creates the seven screens, runs the message loop and ends.
+#include "BuildSettings.h"
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/user_folder.h"
+#include "rules/site_address.h"
 #include "screens/main_menu.h"
 #include "screens/program.h"
 #include "toolkit/error_display.h"
@@ -16,6 +18,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,21 +59,49 @@ private:
     bool seen_ = false;
 };
 
-// Where an installed game keeps the defaults of a new play folder: beside
-// the program (a relocated install), where it was installed, and the build
-// tree.
+// Where an installed game keeps the defaults of a new play folder: at their
+// installed place relative to the program (wherever the tree was installed
+// or moved to). A program run from its build tree takes the tree's pristine
+// defaults, then the word lists of its play folder.
 std::vector<std::filesystem::path> DefaultDirs() {
     std::vector<std::filesystem::path> dirs;
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        dirs.push_back(self.parent_path() / ZUNT_DATA_DIR_FROM_BIN);
-    dirs.emplace_back(ZUNT_DATA_DIR);
-    // In a build tree: the settings from the sources (the build's play folder
-    // may hold the marker of a running copy), the word lists from the build.
-    dirs.emplace_back(ZUNT_SOURCE_DATA_DIR);
-    dirs.emplace_back(ZUNT_BUILD_PLAY_DIR);
+    if (ec)
+        return dirs;
+    dirs.push_back(self.parent_path() / ZUNT_DATA_DIR_FROM_BIN);
+    if (std::filesystem::exists(self.parent_path() / "CMakeCache.txt", ec)) {
+        dirs.push_back(self.parent_path() / "defaults");
+        dirs.push_back(self.parent_path() / "play");
+    }
     return dirs;
+}
+
+// The site the game talks to: the environment's (developers, tests), the
+// installed system's file, else for a build run from its build folder the
+// build's own. A refused address is said once, on standard error.
+void ChooseSite(zunt::BuildSettings& build) {
+    zunt::SiteAddressSources sources;
+    sources.BuildSetting = build.siteBaseUrl.toStdString();
+    if (const char* site = std::getenv("ZUNT_SITE_BASE_URL"))
+        sources.Environment = site;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        if (std::ifstream in{zunt::SiteAddressFile(self.parent_path())}) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            sources.InstalledFile = text.str();
+        }
+        sources.Installed = std::filesystem::is_regular_file(
+            self.parent_path() / ZUNT_DATA_DIR_FROM_BIN / "Options.ini", ec);
+    }
+    const zunt::SiteAddress site = zunt::ChooseSiteAddress(sources);
+    if (!site.Refusal.empty())
+        std::fprintf(stderr, "zunt: %s\n", site.Refusal.c_str());
+    build.siteBaseUrl = QString::fromStdString(site.Address);
+    build.designerHomePage =
+        QString::fromStdString(zunt::DesignerPage(site.Address, zunt::build::DesignerHomePage));
 }
 
 // --user-folder: makes the player's folder ready and plays there. On failure
@@ -134,9 +166,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         zunt::BuildSettings build = zunt::BuildSettings::Defaults();
-        // Developers and the tests point a build at another copy of the site.
-        if (const char* site = std::getenv("ZUNT_SITE_BASE_URL"))
-            build.siteBaseUrl = QString::fromUtf8(site);
+        ChooseSite(build);
         zunt::Program program(std::filesystem::current_path(), zunt::SystemUtcNow, build);
         program.CreateMainMenu();
         if (program.refused())

@@ -39,13 +39,18 @@ inline constexpr std::array Catalog = {
     ListSpec{"MainMenu",       135,  33, 24},  // button k: 2k normal, 2k+1 over; Bulgarian +12
     ListSpec{"MainEnter",      139,  32,  6},  // Enter 0/1/2, Въведи 3/4/5
     // Play screen (PlayScreen).
-    ListSpec{"PlayBackground", 680, 512,  1},
+    ListSpec{"PlayBackground", 680, 512,  2},  // 0 with the clock's frame, 1 without (two players)
     ListSpec{"Gallows",        144, 173, 10},  // frame k: k+1 mistakes
     ListSpec{"ENclear",         39,  35, 14}, ListSpec{"ENover",  39, 35, 14}, ListSpec{"ENused",  39, 35, 14},  // A..N
+    ListSpec{"ENright",        39,  35, 14}, ListSpec{"ENwrong", 39, 35, 14},  // tried: in the word, not in it
     ListSpec{"ENclear2",        39,  35, 12}, ListSpec{"ENover2", 39, 35, 12}, ListSpec{"ENused2", 39, 35, 12},  // O..Z
+    ListSpec{"ENright2",        39,  35, 12}, ListSpec{"ENwrong2", 39, 35, 12},  // tried: in the word, not in it
     ListSpec{"BGclear",         39,  35, 10}, ListSpec{"BGover",  39, 35, 10}, ListSpec{"BGused",  39, 35, 10},  // А..Й
+    ListSpec{"BGright",        39,  35, 10}, ListSpec{"BGwrong", 39, 35, 10},  // tried: in the word, not in it
     ListSpec{"BGclear2",        39,  35, 10}, ListSpec{"BGover2", 39, 35, 10}, ListSpec{"BGused2", 39, 35, 10},  // К..У
+    ListSpec{"BGright2",        39,  35, 10}, ListSpec{"BGwrong2", 39, 35, 10},  // tried: in the word, not in it
     ListSpec{"BGclear3",        39,  35, 10}, ListSpec{"BGover3", 39, 35, 10}, ListSpec{"BGused3", 39, 35, 10},  // Ф..Я
+    ListSpec{"BGright3",        39,  35, 10}, ListSpec{"BGwrong3", 39, 35, 10},  // tried: in the word, not in it
     // End-of-round screen (EndScreen).
     ListSpec{"EndBackground",  680, 512,  1},
     ListSpec{"EndButtons",     139,  32, 12},  // Играй отново 0/1/2, Next 3/4/5, Play Again 6/7/8, Следваща 9/10/11

@@ -128,6 +128,21 @@ void DrawGallows(QPainter& p, int stage) {
     QColor grain = ink::Normal;
     grain.setAlpha(110);
 
+    if (stage == 0) { // the bare hill before the first mistake: fainter ground and tufts
+        QColor hill = ink::Normal;
+        hill.setAlpha(150);
+        QPainterPath g(QPointF(7, 164));
+        g.cubicTo(QPointF(40, 163), QPointF(52, 151.5), QPointF(72, 151));
+        g.cubicTo(QPointF(92, 151.5), QPointF(104, 163), QPointF(137, 163.5));
+        InkPath(p, g, 2.2, 101, hill, 0.5);
+        const double tufts[][2] = {{18, 163}, {58, 153.5}, {90, 153}, {126, 163}};
+        for (int i = 0; i < 4; ++i) {
+            const double x = tufts[i][0], y = tufts[i][1];
+            InkLine(p, QPointF(x, y), QPointF(x - 2.5, y - 5), 0.9, 140 + i, hill, 0.1);
+            InkLine(p, QPointF(x + 1, y), QPointF(x + 1.5, y - 6), 0.9, 150 + i, hill, 0.1);
+            InkLine(p, QPointF(x + 2, y), QPointF(x + 4.5, y - 4), 0.9, 160 + i, hill, 0.1);
+        }
+    }
     if (stage >= 1) { // ground, with a small mound under the post and a few tufts
         QPainterPath g(QPointF(7, 164));
         g.cubicTo(QPointF(30, 160.5), QPointF(44, 161), QPointF(70, 163.5));

@@ -8,7 +8,8 @@
 namespace zunt::art {
 
 // The gallows in its own 144 x 173 frame, with every part up to `stage`
-// (1 ground ... 10 legs). The main menu draws the complete one, scaled.
+// (1 ground ... 10 legs); stage 0 is the bare hill of a round without a
+// mistake. The main menu draws the complete one, scaled.
 inline constexpr int GallowsWidth = 144;
 inline constexpr int GallowsHeight = 173;
 void DrawGallows(QPainter& p, int stage);

@@ -89,17 +89,38 @@ QImage MainBackground() {
     return img;
 }
 
-QImage PlayBackground() {
+QImage PlayScreenBackground(bool clockFrame) {
     QImage img = Background(QStringLiteral("PlayBase"));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    // A faint cartouche for the clock.
     QColor faint = ink::Normal;
     faint.setAlpha(90);
-    QPainterPath clock;
-    clock.addRoundedRect(QRectF(291, 61, 81, 39), 12, 12);
-    InkOutline(p, clock, 1.0, 2101, faint, 0.3);
+    // A faint cartouche for the clock, which only a game against the
+    // computer has.
+    if (clockFrame) {
+        QPainterPath clock;
+        clock.addRoundedRect(QRectF(291, 61, 81, 39), 12, 12);
+        InkOutline(p, clock, 1.0, 2101, faint, 0.3);
+    }
     DrawFlourish(p, QPointF(340, 496), 60, 2102, faint);
+    return img;
+}
+
+QImage PlayBackground() {
+    return PlayScreenBackground(true);
+}
+
+QImage PlayTwoPlayerBackground() {
+    return PlayScreenBackground(false);
+}
+
+// A screen's background as the screen shows it: the bare hill where the
+// gallows stand, seen while no mistake has been made (a gallows picture
+// covers it).
+QImage WithHill(QImage img) {
+    QPainter p(&img);
+    p.translate(252, 129);
+    DrawGallows(p, 0);
     return img;
 }
 
@@ -190,6 +211,7 @@ const QImage& Background(const QString& name) {
         {QStringLiteral("PlayBase"), PlayBase},
         {QStringLiteral("MainBackground"), MainBackground},
         {QStringLiteral("PlayBackground"), PlayBackground},
+        {QStringLiteral("PlayTwoPlayerBackground"), PlayTwoPlayerBackground},
         {QStringLiteral("EndBackground"), EndBackground},
         {QStringLiteral("OptionsBackground"), OptionsBackground},
         {QStringLiteral("AboutBackground"), AboutBackground},
@@ -451,8 +473,14 @@ std::vector<QImage> Gallows(const ListSpec& s) {
     return out;
 }
 
-// A small tile with the capital letter, on the plain colour of the bars.
-QImage Key(const QString& letter, State st, std::uint32_t seed, const QFont& font) {
+// What a tried key says of its letter: nothing (used), in the word, or not.
+enum class Mark { None, Right, Wrong };
+
+// A small tile with the capital letter, on the plain colour of the bars. A
+// tried letter's tile carries a green tick (in the word) or a red cross (not
+// in it) in its upper right corner, so the two read apart without colour too.
+QImage Key(const QString& letter, State st, std::uint32_t seed, const QFont& font,
+           Mark mark = Mark::None) {
     QImage img = Canvas(39, 35);
     img.fill(ink::Parchment);
     QPainter p(&img);
@@ -494,15 +522,37 @@ QImage Key(const QString& letter, State st, std::uint32_t seed, const QFont& fon
     InkOutline(p, shape, 1.1, seed + 3, outline, 0.2);
     Letter(p, tile, letter, font, st == State::Used ? ink::Faded : InkFor(st), lift,
            st != State::Used);
-    if (st == State::Used) {
+    if (st == State::Used && mark != Mark::Right) {
         QColor stroke = ink::Normal;
         stroke.setAlpha(215);
         InkLine(p, QPointF(9, 26.5), QPointF(30, 8.5), 2.0, seed + 5, stroke, 0.4);
     }
+    if (mark != Mark::None) {
+        // A parchment spot under the mark keeps it clear of the letter.
+        const QPointF c(30.5, 8.0);
+        QColor spot = ink::Parchment;
+        spot.setAlpha(230);
+        p.setPen(Qt::NoPen);
+        p.setBrush(spot);
+        p.drawEllipse(c, 6.2, 6.2);
+        if (mark == Mark::Right) {
+            const QColor green(0x2E, 0x6B, 0x2F);
+            QPainterPath tick(QPointF(c.x() - 4.2, c.y() + 0.2));
+            tick.lineTo(QPointF(c.x() - 1.2, c.y() + 3.6));
+            tick.lineTo(QPointF(c.x() + 4.6, c.y() - 4.4));
+            InkPath(p, tick, 2.2, seed + 7, green, 0.15);
+        } else {
+            InkLine(p, QPointF(c.x() - 3.8, c.y() - 3.8), QPointF(c.x() + 3.8, c.y() + 3.8), 2.1,
+                    seed + 7, ink::Over, 0.15);
+            InkLine(p, QPointF(c.x() + 3.8, c.y() - 3.8), QPointF(c.x() - 3.8, c.y() + 3.8), 2.1,
+                    seed + 8, ink::Over, 0.15);
+        }
+    }
     return img;
 }
 
-std::vector<QImage> Keys(const ListSpec& s, const QString& letters, State st, std::uint32_t seed) {
+std::vector<QImage> Keys(const ListSpec& s, const QString& letters, State st, std::uint32_t seed,
+                         Mark mark = Mark::None) {
     std::vector<QImage> out;
     QFont font = Vollkorn(22, QFont::Bold);
     std::vector<QString> each;
@@ -511,7 +561,7 @@ std::vector<QImage> Keys(const ListSpec& s, const QString& letters, State st, st
     font.setPixelSize(FitPixelSize(font, each, 26, 22, 14));
     const bool cyrillic = letters[0].script() == QChar::Script_Cyrillic;
     for (int i = 0; i < s.count && i < letters.size(); ++i) {
-        out.push_back(Key(letters.mid(i, 1), st, seed + std::uint32_t(i) * 13, font));
+        out.push_back(Key(letters.mid(i, 1), st, seed + std::uint32_t(i) * 13, font, mark));
         Say((cyrillic ? QString::fromUtf8("буква ") : QStringLiteral("letter ")) +
             letters.mid(i, 1));
     }
@@ -717,9 +767,10 @@ std::vector<QImage> RenderList(const ListSpec& s, std::vector<QString>* captions
             return std::vector<QImage>{Background(QString::fromLatin1(n))};
         };
     };
-    const auto keys = [](const char* letters, State st, std::uint32_t seed) -> Fn {
+    const auto keys = [](const char* letters, State st, std::uint32_t seed,
+                         Mark mark = Mark::None) -> Fn {
         return [=](const ListSpec& entry) {
-            return Keys(entry, QString::fromUtf8(letters), st, seed);
+            return Keys(entry, QString::fromUtf8(letters), st, seed, mark);
         };
     };
     static const QMap<QString, Fn> renderers = {
@@ -736,24 +787,42 @@ std::vector<QImage> RenderList(const ListSpec& s, std::vector<QString>* captions
         {"MainBackground", bgList("MainBackground")},
         {"MainMenu", MainMenu},
         {"MainEnter", MainEnter},
-        {"PlayBackground", bgList("PlayBackground")},
+        {"PlayBackground",
+         [](const ListSpec&) {
+             return std::vector<QImage>{
+                 WithHill(Background(QStringLiteral("PlayBackground"))),
+                 WithHill(Background(QStringLiteral("PlayTwoPlayerBackground")))};
+         }},
         {"Gallows", Gallows},
         {"ENclear", keys("ABCDEFGHIJKLMN", State::Normal, 9100)},
         {"ENover", keys("ABCDEFGHIJKLMN", State::Over, 9100)},
         {"ENused", keys("ABCDEFGHIJKLMN", State::Used, 9100)},
+        {"ENright", keys("ABCDEFGHIJKLMN", State::Used, 9100, Mark::Right)},
+        {"ENwrong", keys("ABCDEFGHIJKLMN", State::Used, 9100, Mark::Wrong)},
         {"ENclear2", keys("OPQRSTUVWXYZ", State::Normal, 9300)},
         {"ENover2", keys("OPQRSTUVWXYZ", State::Over, 9300)},
         {"ENused2", keys("OPQRSTUVWXYZ", State::Used, 9300)},
+        {"ENright2", keys("OPQRSTUVWXYZ", State::Used, 9300, Mark::Right)},
+        {"ENwrong2", keys("OPQRSTUVWXYZ", State::Used, 9300, Mark::Wrong)},
         {"BGclear", keys("АБВГДЕЖЗИЙ", State::Normal, 9500)},
         {"BGover", keys("АБВГДЕЖЗИЙ", State::Over, 9500)},
         {"BGused", keys("АБВГДЕЖЗИЙ", State::Used, 9500)},
+        {"BGright", keys("АБВГДЕЖЗИЙ", State::Used, 9500, Mark::Right)},
+        {"BGwrong", keys("АБВГДЕЖЗИЙ", State::Used, 9500, Mark::Wrong)},
         {"BGclear2", keys("КЛМНОПРСТУ", State::Normal, 9700)},
         {"BGover2", keys("КЛМНОПРСТУ", State::Over, 9700)},
         {"BGused2", keys("КЛМНОПРСТУ", State::Used, 9700)},
+        {"BGright2", keys("КЛМНОПРСТУ", State::Used, 9700, Mark::Right)},
+        {"BGwrong2", keys("КЛМНОПРСТУ", State::Used, 9700, Mark::Wrong)},
         {"BGclear3", keys("ФХЦЧШЩЪЬЮЯ", State::Normal, 9900)},
         {"BGover3", keys("ФХЦЧШЩЪЬЮЯ", State::Over, 9900)},
         {"BGused3", keys("ФХЦЧШЩЪЬЮЯ", State::Used, 9900)},
-        {"EndBackground", bgList("EndBackground")},
+        {"BGright3", keys("ФХЦЧШЩЪЬЮЯ", State::Used, 9900, Mark::Right)},
+        {"BGwrong3", keys("ФХЦЧШЩЪЬЮЯ", State::Used, 9900, Mark::Wrong)},
+        {"EndBackground",
+         [](const ListSpec&) {
+             return std::vector<QImage>{WithHill(Background(QStringLiteral("EndBackground")))};
+         }},
         {"EndButtons", EndButtons},
         {"OptionsBackground", bgList("OptionsBackground")},
         {"OptionsButtons", OptionsButtons},

@@ -49,6 +49,12 @@ Bytes PlayerNameFromUserPage(const Bytes& page) {
     return name.empty() ? Bytes(OfflineUserName) : name;
 }
 
+std::optional<bool> TopListSignedIn(const Bytes& page) {
+    if (page.find("<body class=\"stats\">") == Bytes::npos)
+        return std::nullopt;
+    return page.find("<form class=\"playing\"") != Bytes::npos;
+}
+
 std::string LoginUrl(const std::string& siteBaseUrl) {
     return siteBaseUrl + "/app/login.php";
 }

@@ -3,6 +3,7 @@
 // Reading the player's account name out of the site's user page.
 #include "core/types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ Bytes ReadAccountName(const PageLines& lines);
 // The player's name read from the user page: the account name, or
 // OfflineUserName when the page gives none, so that New Game asks for a name.
 Bytes PlayerNameFromUserPage(const Bytes& page);
+
+// Whether the site's top list, as it was sent, names a signed-in player (the
+// "Playing as" line with its sign-out form); no value for a page that is no
+// top list (an error page, an empty answer).
+std::optional<bool> TopListSignedIn(const Bytes& page);
 
 // base + "/app/login.php", base + "/app/user.php", and base +
 // "/app/offline.php", where the sign-in page leads a player who plays

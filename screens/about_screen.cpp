@@ -3,6 +3,7 @@
 
 #include "screens/label_fit.h"
 #include "screens/program.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -43,7 +44,8 @@ ui::EventLabel* MakeLink(QWidget* parent, const char* name, QPoint at, const QFo
 // The open verb of the shell: the page opens in the system's browser; the
 // result is not looked at.
 void OpenPage(const QString& url) {
-    QDesktopServices::openUrl(QUrl(url));
+    if (!url.isEmpty())
+        QDesktopServices::openUrl(QUrl(url));
 }
 
 } // namespace
@@ -87,11 +89,22 @@ AboutScreen::AboutScreen(Program& program)
     SetFittedText(feedbackLink, program_.build().siteBaseUrl, underlined,
                   width() - feedbackLink->x() - 6);
     ui::SetInk(feedbackLink, ui::InkHot);
+    // A game without a site has no feedback book to point at.
+    feedbackLabel->setVisible(program_.hasSite());
+    feedbackLink->setVisible(program_.hasSite());
     connect(designerLink, &ui::EventLabel::clicked, this, &AboutScreen::onDesignerLinkClicked);
     connect(designerLink, &ui::EventLabel::mouseEnter, this,
             [this] { ui::SetInk(designerLink, ui::InkHot); });
     connect(designerLink, &ui::EventLabel::mouseLeave, this, [this] { ui::SetInk(designerLink); });
     connect(feedbackLink, &ui::EventLabel::clicked, this, &AboutScreen::onFeedbackLinkClicked);
+    // Both links are reached by Tab; a screen reader reads each caption with
+    // the name or link beside it, as one line.
+    designerLink->setLink(true);
+    feedbackLink->setLink(true);
+    for (QWidget* beside :
+         {static_cast<QWidget*>(designByLabel), static_cast<QWidget*>(coderLabel),
+          static_cast<QWidget*>(thankedLabel), static_cast<QWidget*>(feedbackLabel)})
+        ui::HideFromScreenReader(beside);
 
     logoImage = new ui::PictureImage(this, "logoImage", QRect(24, 48, 120, 120));
     ShowLogo(Logo::Maker);
@@ -107,7 +120,6 @@ AboutScreen::AboutScreen(Program& program)
 
     keyCatcher = new ui::KeyCatcher(this, "keyCatcher", QPoint(700, 272));
     connect(keyCatcher, &ui::KeyCatcher::keyPress, this, &AboutScreen::onKeyPressed);
-    keyCatcher->setAccessibleName(QStringLiteral("About ZUNT"));
     setKeyCatcher(keyCatcher);
 
     connect(this, &BorderlessForm::activated, this, &AboutScreen::onActivated);
@@ -132,6 +144,17 @@ void AboutScreen::Open(const QWidget* opener, Language openerLanguage) {
     set(codedByLabel, "Coded by ", "Кодиране ", coderLabel->x());
     set(feedbackLabel, "Please give feedback at ", "Дайте мнението си на ", feedbackLink->x());
     set(thanksLabel, "Special thanks to", "Специални благодарности на", thankedLabel->x());
+    const auto spoken = [bg](QWidget* w, const char* english, const char* bulgarian,
+                             const QString& beside) {
+        w->setAccessibleName(QString::fromUtf8(bg ? bulgarian : english) + beside);
+    };
+    spoken(titleLabel, "About ZUNT", "За ZUNT", QString());
+    spoken(keyCatcher, "About ZUNT", "За ZUNT", QString());
+    spoken(designerLink, "Design by ", "Дизайн от ", designerLink->text());
+    spoken(codedByLabel, "Coded by ", "Кодиране ", coderLabel->text());
+    spoken(thanksLabel, "Special thanks to ", "Специални благодарности на ", thankedLabel->text());
+    spoken(feedbackLink, "Please give feedback at ", "Дайте мнението си на ",
+           program_.build().siteBaseUrl);
     placeAt(opener->x() + 120, opener->y() + 80);
     stayAbove(opener);
     showActive();
@@ -174,7 +197,8 @@ void AboutScreen::onDesignerLinkClicked() {
 }
 
 void AboutScreen::onFeedbackLinkClicked() {
-    OpenPage(program_.build().siteBaseUrl + QStringLiteral("/book.php"));
+    if (program_.hasSite())
+        OpenPage(program_.build().siteBaseUrl + QStringLiteral("/book.php"));
 }
 
 void AboutScreen::onCloseClicked() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/end_screen.h"
 
+#include "rules/announce.h"
 #include "rules/command_table.h"
 #include "rules/highscore.h"
 #include "rules/next_word.h"
@@ -9,13 +10,14 @@
 #include "screens/message_box.h"
 #include "screens/play_screen.h"
 #include "screens/program.h"
+#include "screens/screen_frame.h"
 #include "screens/screen_menus.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
 #include "toolkit/title_bar.h"
-#include "toolkit/tray_icon.h"
 
 #include <QHideEvent>
 #include <QMessageBox>
@@ -53,6 +55,11 @@ EndScreen::EndScreen(Program& program)
     outcomeLabel = MakeLabel(this, "outcomeLabel", QRect(88, 60, 481, 31), 20);
     completionLabel = MakeLabel(this, "completionLabel", QRect(88, 97, 481, 21), 15);
     completionLabel->hide();
+    // A round's own line, where the completion line stands after a whole game.
+    pointsLabel = MakeLabel(this, "pointsLabel", QRect(88, 97, 481, 21), 15);
+    pointsLabel->hide();
+    lostWordLabel = MakeLabel(this, "lostWordLabel", QRect(88, 97, 481, 21), 15);
+    lostWordLabel->hide();
     gallows = new ui::PictureImage(this, "gallows", QRect(252, 129, 144, 174));
     gallows->setStretched(false);
     wordLabel = MakeLabel(this, "wordLabel", QRect(88, 336, 481, 17), 14);
@@ -79,28 +86,9 @@ EndScreen::EndScreen(Program& program)
     // AppendGame is called by the message box's answers only: the screen has
     // no other control that could take the focus from the key catcher.
 
-    titleButtons_ = new ui::TitleButtons(this, 594);
-    trayImage = titleButtons_->tray;
-    minimiseImage = titleButtons_->minimise;
-    closeImage = titleButtons_->close;
-    connect(trayImage, &ui::PictureImage::clicked, this, &EndScreen::onToTrayClicked);
-    connect(minimiseImage, &ui::PictureImage::clicked, this, &EndScreen::onMinimiseClicked);
-    connect(closeImage, &ui::PictureImage::clicked, this, &EndScreen::onCloseClicked);
-
-    menus_ = new ScreenMenus(this, [this] { return language_; });
-    fileHead = menus_->fileHead;
-    moreHead = menus_->moreHead;
-    newGameItem = menus_->newGameItem;
-    hangFriendItem = menus_->hangFriendItem;
-    exitItem = menus_->exitItem;
-    highScoreItem = menus_->highScoreItem;
-    optionsItem = menus_->optionsItem;
-    aboutItem = menus_->aboutItem;
-    connect(menus_, &ScreenMenus::newGameClicked, this, &EndScreen::onNewGameClicked);
-    connect(menus_, &ScreenMenus::hangFriendClicked, this, &EndScreen::onHangFriendClicked);
-    connect(menus_, &ScreenMenus::exitClicked, this, &EndScreen::onExitClicked);
-    connect(menus_, &ScreenMenus::highScoreClicked, this, &EndScreen::onHighScoreClicked);
-    connect(menus_, &ScreenMenus::aboutClicked, this, &EndScreen::onAboutClicked);
+    frame_ = new ScreenFrame(this, [this] { return language_; });
+    menus_ = frame_->menus;
+    frame_->Wire(this);
 
     // Dragging by the title strip with the left button; a left press on the
     // background, the labels or the gallows closes the menus.
@@ -122,13 +110,9 @@ EndScreen::EndScreen(Program& program)
         if (button == Qt::LeftButton)
             menus_->CloseBoth();
     };
-    for (auto* label : {outcomeLabel, wordLabel, completionLabel})
+    for (auto* label : {outcomeLabel, wordLabel, completionLabel, pointsLabel, lostWordLabel})
         connect(label, &ui::EventLabel::mouseDown, this, closeOnLeft);
     connect(gallows, &ui::PictureImage::mouseDown, this, closeOnLeft);
-
-    trayIcon = new ui::TrayIcon(this);
-    connect(trayIcon, &ui::TrayIcon::restoreRequested, this, &EndScreen::onRestoreRequested);
-    connect(trayIcon, &ui::TrayIcon::exitRequested, this, &EndScreen::onExitClicked);
 
     // Tab: Next, Play Again, the File and More menus with their items, the
     // title bar.
@@ -154,7 +138,7 @@ void EndScreen::ButtonPicture(ui::PictureImage* button, int state) {
 
 void EndScreen::hideEvent(QHideEvent* e) {
     BorderlessForm::hideEvent(e);
-    if (!e->spontaneous() && !toTray_)
+    if (!e->spontaneous() && !frame_->hidingToTray())
         arrival_ = true;
 }
 
@@ -176,7 +160,7 @@ void EndScreen::onActivated() {
     menus_->ClearItemPictures();
 
     language_ = program_.currentLanguageOr(language_);
-    titleButtons_->reset(language_);
+    frame_->reset(language_);
     ButtonPicture(playAgainImage, 0);
     ButtonPicture(nextImage, 0);
     menus_->CloseBoth();
@@ -189,21 +173,57 @@ void EndScreen::onActivated() {
 
     const bool arrived = arrival_;
     arrival_ = false;
+    const bool bg = language_ == Language::Bulgarian;
+    if (arrived) {
+        pointsLabel->hide();
+        lostWordLabel->hide();
+    }
+    // After a loss the player learns the word.
+    if (arrived && outcome == Outcome::Lost) {
+        lostWordLabel->setText(
+            (bg ? QString::fromUtf8("Думата беше: ") : QStringLiteral("The word was: ")) +
+            ui::FromCp1251(program_.round.SecretWord));
+        lostWordLabel->show();
+    }
     // The focus is reported on the key catcher: it reads the outcome.
     keyCatcher->setAccessibleName(outcomeLabel->text());
     if (program_.remainingWords == 2 && singlePlayer() && outcome == Outcome::Won) {
         // The last word of the list: the game is won and this word adds no points.
         outcome = Outcome::GameWon;
         ShowGameWon();
+        if (arrived)
+            TellRoundEnd(std::nullopt);
         return;
     }
     if (outcome == Outcome::GameWon) {
         completionLabel->show(); // back from a question: the completion line stays
         return;
     }
-    if (arrived && singlePlayer() && outcome == Outcome::Won)
-        program_.session.Points +=
-            static_cast<float>(RoundPoints(program_.round.ElapsedSeconds, program_.round.Mistakes));
+    std::optional<int> wordPoints;
+    if (arrived && singlePlayer() && outcome == Outcome::Won) {
+        const int points = RoundPoints(program_.round.ElapsedSeconds, program_.round.Mistakes);
+        program_.session.Points += static_cast<float>(points);
+        pointsLabel->setText(QStringLiteral("+%1").arg(points) +
+                             (bg ? QString::fromUtf8(" точки") : QStringLiteral(" points")));
+        pointsLabel->show();
+        wordPoints = points;
+    }
+    if (arrived)
+        TellRoundEnd(wordPoints);
+}
+
+// The focus on the button Enter presses (the key catcher stands for Next;
+// without Next, Play Again itself), and a screen reader told the outcome,
+// the whole word and the word's points.
+void EndScreen::TellRoundEnd(std::optional<int> points) {
+    keyCatcher->setStandsFor(nextImage->isHidden() ? nullptr : nextImage);
+    if (nextImage->isHidden())
+        playAgainImage->setFocus(Qt::TabFocusReason);
+    QString outcome = outcomeLabel->text();
+    if (!completionLabel->isHidden())
+        outcome += QLatin1Char(' ') + completionLabel->text();
+    ui::Announce(this, ui::FromCp1251(RoundEndAnnouncement(language_, ui::ToCp1251(outcome),
+                                                           program_.round.SecretWord, points)));
 }
 
 void EndScreen::ShowGameWon() {
@@ -214,6 +234,7 @@ void EndScreen::ShowGameWon() {
     completionLabel->setText(bg ? QString::fromUtf8("с ") + n + QString::fromUtf8(" познати думи")
                                 : QStringLiteral("with ") + n + QStringLiteral(" guessed words"));
     completionLabel->show();
+    pointsLabel->hide();
     nextImage->hide();
     keyCatcher->setAccessibleName(outcomeLabel->text() + QLatin1Char(' ') +
                                   completionLabel->text());
@@ -258,6 +279,14 @@ void EndScreen::DrawNextWord() {
 
 void EndScreen::onPlayAgainClicked() {
     if (!singlePlayer()) {
+        program_.ShowMainMenu();
+        hide();
+        return;
+    }
+    if (program_.round.Outcome != Outcome::Won && program_.accountEnded()) {
+        // Signed out during this game: the score is not offered for sending
+        // under that name; the game goes into the table as after a No.
+        AppendGame();
         program_.ShowMainMenu();
         hide();
         return;
@@ -317,19 +346,17 @@ void EndScreen::onMinimiseClicked() {
 }
 
 void EndScreen::onToTrayClicked() {
-    toTray_ = true;
-    ui::HideToTray(this, trayIcon);
-    toTray_ = false;
+    frame_->HideToTray();
 }
 
 void EndScreen::onRestoreRequested() {
-    ui::RestoreFromTray(this, trayIcon);
+    frame_->RestoreFromTray();
 }
 
 void EndScreen::onKeyPressed(unsigned char key) {
     if ((key == 13 || key == 32) && !nextImage->isHidden())
         DrawNextWord();
-    else if (key == 27)
+    else if (key == 27 && !frame_->CloseOpenMenu()) // an open menu closes first
         onCloseClicked();
 }
 

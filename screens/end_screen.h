@@ -5,16 +5,18 @@
 #include "core/types.h"
 #include "toolkit/borderless_form.h"
 
+#include <optional>
+
 namespace zunt {
 
 class Program;
 class ScreenMenus;
+class ScreenFrame;
 namespace ui {
 class PictureImage;
 class EventLabel;
 class KeyCatcher;
 class TrayIcon;
-class TitleButtons;
 } // namespace ui
 
 class EndScreen : public ui::BorderlessForm {
@@ -60,6 +62,8 @@ public:
     ui::PictureImage* topLine = nullptr; // line along the top edge
     ui::EventLabel* outcomeLabel = nullptr;
     ui::EventLabel* completionLabel = nullptr; // game completion
+    ui::EventLabel* pointsLabel = nullptr;     // "+N points" of a won word
+    ui::EventLabel* lostWordLabel = nullptr;   // the whole word after a loss
     ui::PictureImage* gallows = nullptr;       // the gallows of the round
     ui::EventLabel* wordLabel = nullptr;
     ui::PictureImage* nextImage = nullptr;
@@ -84,16 +88,16 @@ protected:
 private:
     bool singlePlayer() const;
     void ShowGameWon();
+    void TellRoundEnd(std::optional<int> points);
     void ButtonPicture(ui::PictureImage* button, int state); // 0 normal, 1 over, 2 pressed
 
     Program& program_;
     Language language_ = Language::English;
     ScreenMenus* menus_ = nullptr;
-    ui::TitleButtons* titleButtons_ = nullptr;
+    ScreenFrame* frame_ = nullptr;
     // Set when the screen is shown for a round's end; the round's points are
     // added at the first activation after it only.
     bool arrival_ = true;
-    bool toTray_ = false;
 };
 
 } // namespace zunt

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/high_score_screen.h"
 
+#include "rules/account.h"
 #include "rules/command_table.h"
 #include "rules/highscore.h"
 #include "screens/message_box.h"
@@ -129,6 +130,32 @@ QString SpokenRow(int i, const HighScoreEntry& entry, bool bulgarian) {
                      shown;
     }
     return parts.join(QStringLiteral(", "));
+}
+
+// The longest name a row shows whole; a longer one ends in "…".
+constexpr qsizetype WholeNameLetters = 18;
+
+// A name in its cell: set a little smaller and narrower where it is wide,
+// so that a name of up to 18 letters stands whole before the next column.
+void FitName(CellLabel* cell, const QString& name) {
+    QString shown = name.size() > WholeNameLetters
+                        ? name.left(WholeNameLetters - 1) + QString::fromUtf8("…")
+                        : name;
+    QFont font = cell->font();
+    const auto width = [&font](const QString& t) {
+        return QFontMetricsF(font).horizontalAdvance(t);
+    };
+    while (width(shown) > cell->width() && font.pixelSize() > RowPixelSize - 3)
+        font.setPixelSize(font.pixelSize() - 1);
+    if (font.stretch() == QFont::AnyStretch)
+        font.setStretch(QFont::Unstretched);
+    while (width(shown) > cell->width() && font.stretch() > 62)
+        font.setStretch(font.stretch() - 5);
+    cell->setFont(font);
+    cell->setShown(shown);
+    if (shown != name)
+        cell->setToolTip(name);
+    cell->setAccessibleName(name);
 }
 
 void ShowFailure(QWidget* parent, const std::string& error) {
@@ -287,8 +314,11 @@ void HighScoreScreen::BuildTable() {
     const QFont nameFont = NameFont();
     const QFont figures = FigureFont();
     rowLabels.reserve(HighScoreRows);
+    filledRows_.clear();
     for (std::size_t i = 0; i < HighScoreRows; ++i) {
         const HighScoreEntry entry = i < table.Entries.size() ? table.Entries[i] : HighScoreEntry{};
+        if (!entry.Name.empty() || !entry.PointsText.empty())
+            filledRows_ << SpokenRow(static_cast<int>(i), entry, bg);
         const int top = 80 + 25 * static_cast<int>(i);
         const auto cell = [this, top](int left, int width, Qt::Alignment a, const QFont& font,
                                       const Bytes& text) {
@@ -304,6 +334,7 @@ void HighScoreScreen::BuildTable() {
         // Each text ends before the next column starts.
         Row row{};
         row.name = cell(103, 225 - 103 - 4, Qt::AlignLeft, nameFont, entry.Name);
+        FitName(static_cast<CellLabel*>(row.name), ui::FromCp1251(entry.Name));
         row.points = cell(225, 310 - 225 - 4, Qt::AlignLeft, figures, entry.PointsText);
         row.words = cell(310, 375 - 310 - 4, Qt::AlignLeft, figures, entry.WordsText);
         const Bytes coefficient = entry.PointsText.empty() ? Bytes() : entry.CoefficientText;
@@ -333,14 +364,19 @@ void HighScoreScreen::ReleaseRows() {
 }
 
 void HighScoreScreen::onActivated() {
-    topListAvailable_ = true;
+    // Without a site the toggle to the online list never shows.
+    topListAvailable_ = program_.hasSite();
     resetImage->show();
     toggleImage->tag = 0;
     if (toggleImage->hasPicture())
         SetFace(toggleImage, Normal);
     topListView->setLeft(ViewHidden);
-    topListView->navigate(topListUrl());
+    if (topListAvailable_)
+        topListView->navigate(topListUrl());
     keyCatcher->setFocus(Qt::ActiveWindowFocusReason);
+    // A screen reader is told the table's filled rows as it opens.
+    if (!filledRows_.isEmpty())
+        ui::Announce(this, filledRows_.join(QStringLiteral(". ")) + QLatin1Char('.'));
     if (reportPending_) {
         reportPending_ = false;
         ReportUnreadLines();
@@ -368,6 +404,16 @@ void HighScoreScreen::onTopListFailed() {
 
 void HighScoreScreen::onTopListLoaded() {
     toggleImage->setVisible(topListAvailable_);
+    // Only the top list itself names the player (the site's other lists do not).
+    if (program_.accountName.empty() || topListView->currentUrl() != topListUrl())
+        return;
+    // Signed out on the list ("Sign out" beside "Playing as"): the account
+    // ends in the game too.
+    topListView->pageBytes([this](QByteArray bytes) {
+        if (TopListSignedIn(Bytes(bytes.constData(), static_cast<size_t>(bytes.size()))) ==
+            std::optional<bool>(false))
+            program_.EndAccount();
+    });
 }
 
 void HighScoreScreen::onToggleClicked() {

@@ -7,6 +7,8 @@
 #include "core/types.h"
 #include "toolkit/borderless_form.h"
 
+#include <QStringList>
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -76,6 +78,7 @@ public:
         QLabel* coefficient;
     };
     std::vector<Row> rowLabels;              // the 15 run-time rows while rowsExist()
+    QStringList filledRows_;                 // what a screen reader is told of them
     ui::ReadingList* rowsRead = nullptr;     // the rows as a screen reader reads them
     ui::PictureImage* toggleImage = nullptr; // local table / online list
     ui::PictureImage* closeImage = nullptr;

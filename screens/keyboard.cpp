@@ -19,15 +19,17 @@ struct BarSpec {
     const char* normal;
     const char* hot;
     const char* used;
+    const char* right; // tried, in the word
+    const char* wrong; // tried, not in the word
 };
 
 // clang-format off
 const std::array<BarSpec, 5> Bars = {{
-    {"englishBar1", QRect(8, 372, 658, 42), 47, "ENclear",  "ENover",  "ENused"},
-    {"englishBar2", QRect(55, 430, 564, 43), 47, "ENclear2", "ENover2", "ENused2"},
-    {"bulgarianBar1", QRect(87, 350, 500, 42), 50, "BGclear",  "BGover",  "BGused"},
-    {"bulgarianBar2", QRect(87, 400, 500, 42), 50, "BGclear2", "BGover2", "BGused2"},
-    {"bulgarianBar3", QRect(87, 450, 500, 42), 50, "BGclear3", "BGover3", "BGused3"},
+    {"englishBar1", QRect(8, 372, 658, 42), 47, "ENclear",  "ENover",  "ENused",  "ENright",  "ENwrong"},
+    {"englishBar2", QRect(55, 430, 564, 43), 47, "ENclear2", "ENover2", "ENused2", "ENright2", "ENwrong2"},
+    {"bulgarianBar1", QRect(87, 350, 500, 42), 50, "BGclear",  "BGover",  "BGused",  "BGright",  "BGwrong"},
+    {"bulgarianBar2", QRect(87, 400, 500, 42), 50, "BGclear2", "BGover2", "BGused2", "BGright2", "BGwrong2"},
+    {"bulgarianBar3", QRect(87, 450, 500, 42), 50, "BGclear3", "BGover3", "BGused3", "BGright3", "BGwrong3"},
 }};
 // clang-format on
 
@@ -63,6 +65,10 @@ void LetterKey::setTried(std::optional<bool> inWord, Language language) {
     const char* said = !inWord   ? ""
                        : *inWord ? (bg ? ", в думата" : ", in the word")
                                  : (bg ? ", не е в думата" : ", not in the word");
+    if (tried_ != inWord) {
+        tried_ = inWord;
+        update();
+    }
     const QString name = caption_ + QString::fromUtf8(said);
     // A name set anew is announced anew: only a change is.
     if (accessibleName() != name)
@@ -71,7 +77,12 @@ void LetterKey::setTried(std::optional<bool> inWord, Language language) {
 
 void LetterKey::paintEvent(QPaintEvent*) {
     const BarSpec& bar = Bars[static_cast<std::size_t>(bar_ - 1)];
-    const char* list = !isEnabled() ? bar.used : underMouse() ? bar.hot : bar.normal;
+    // A tried letter shows whether it was in the word; a used key that was
+    // clicked after the round had ended keeps the plain used picture.
+    const char* list = isEnabled() ? (underMouse() ? bar.hot : bar.normal)
+                       : !tried_   ? bar.used
+                       : *tried_   ? bar.right
+                                   : bar.wrong;
     const QPixmap picture = ui::ImageList::Get(list).frame(imageIndex_, devicePixelRatioF());
     const QSize size = ui::ImageList::Get(list).size();
     QPainter p(this);

@@ -24,9 +24,11 @@ class LetterKey : public QAbstractButton {
 public:
     LetterKey(QWidget* bar, const LetterButton& button, QRect geometry);
     std::uint8_t letter() const { return letter_; }
-    // What a screen reader says of a tried letter: whether it is in the
-    // word; no value for a letter not tried yet ("letter A").
+    // A tried letter: whether it is in the word, which its used picture
+    // shows (a tick or a cross) and a screen reader says; no value for a
+    // letter not tried yet ("letter A").
     void setTried(std::optional<bool> inWord, Language language);
+    std::optional<bool> tried() const { return tried_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -38,6 +40,7 @@ private:
     int bar_;
     int imageIndex_;
     QString caption_; // the lettering of its pictures
+    std::optional<bool> tried_;
 };
 
 class Keyboards : public QObject {

@@ -18,6 +18,7 @@
 #include "toolkit/tray_icon.h"
 #include "toolkit/web_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,9 +181,18 @@ MainMenu::MainMenu(Program& program)
         image->picture();
     winId();
 
+    playingAsLabel = new QLabel(this);
+    playingAsLabel->setObjectName("playingAsLabel");
+    playingAsLabel->setGeometry(56, 318, 380, 22);
+    playingAsLabel->setFont(ui::LabelFont(15));
+    ui::SetInk(playingAsLabel);
+    playingAsLabel->hide();
+
     enterImage->raise();
-    // The keyboard's place when the menu first becomes active (Tab shows it).
+    // The keyboard's place when the menu first becomes active, marked from
+    // the start, so that the first Space or Enter presses it.
     newGameImage->setFocus(Qt::OtherFocusReason);
+    newGameImage->setFocusMarked(true);
     connect(this, &BorderlessForm::activated, this, &MainMenu::onActivated);
 }
 
@@ -252,6 +262,15 @@ void MainMenu::CreateEntryField() {
     entryField->setStyle(passwordStyle_);
     entryField->hide();
     connect(entryField, &QLineEdit::returnPressed, this, &MainMenu::onEnterClicked);
+    // Above the field, while it shows: a name or the friend's word.
+    entryCaption = new QLabel(this);
+    entryCaption->setObjectName("entryCaption");
+    entryCaption->setGeometry(204, 145, 241, 22);
+    entryCaption->setAlignment(Qt::AlignCenter);
+    entryCaption->setFont(ui::LabelFont(15, true));
+    ui::SetInk(entryCaption);
+    entryCaption->hide();
+    entryField->installEventFilter(this);
     enterImage->raise();
     // Tab: New Game, then the field and its Enter image (while they are
     // shown), then the other menu images and the title bar.
@@ -260,6 +279,22 @@ void MainMenu::CreateEntryField() {
                         trayImage,    minimiseImage,  closeImage};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+}
+
+bool MainMenu::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == entryField && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
+        entryCaption->setVisible(e->type() == QEvent::Show);
+    return BorderlessForm::eventFilter(watched, e);
+}
+
+void MainMenu::ShowAccount() {
+    const Bytes& name = program_.accountName;
+    playingAsLabel->setVisible(!name.empty());
+    if (name.empty())
+        return;
+    playingAsLabel->setText((language_ == Language::Bulgarian ? QString::fromUtf8("Играете като ")
+                                                              : QStringLiteral("Playing as ")) +
+                            ui::FromCp1251(name));
 }
 
 void MainMenu::ScreensCreated() {
@@ -327,6 +362,7 @@ void MainMenu::ApplySettings() {
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
     enterImage->raise();
     LoadPictures(language_);
+    ShowAccount();
 }
 
 ui::PictureImage* MainMenu::menuButton(int k) const {
@@ -363,8 +399,17 @@ void MainMenu::setPasswordChar(std::uint8_t c) {
 }
 
 // The account check: the site's login page over the menu until the web view
-// arrives at the user page, whose ninth line holds the account name.
+// arrives at the user page, whose ninth line holds the account name. Without
+// a site the player plays offline at once, as after the sign-in page's own
+// offline choice.
 void MainMenu::StartAccountCheck() {
+    if (!program_.hasSite()) {
+        EndAccountCheckOffline();
+        return;
+    }
+    // A page on show keeps what the player has typed into it.
+    if (accountView->left() == 0 && accountView->showsPage())
+        return;
     accountView->setLeft(0);
     accountView->area()->raise();
     accountView->navigate(
@@ -397,7 +442,10 @@ void MainMenu::onAccountPageLoaded() {
         program_.session.PlayerName =
             PlayerNameFromUserPage(Bytes(bytes.constData(), static_cast<size_t>(bytes.size())));
         program_.accountCheckDone = true;
+        if (program_.session.PlayerName != OfflineUserName)
+            program_.accountName = program_.session.PlayerName;
         accountView->setLeft(800);
+        ShowAccount();
     });
 }
 
@@ -411,6 +459,8 @@ void MainMenu::onAccountCheckFailed() {
     accountTimer->stop();
     program_.accountCheckDone = true;
     program_.session.PlayerName = OfflineUserName;
+    program_.accountName.clear();
+    ShowAccount();
     RaiseNotice(MainNotice::SiteUnreachable);
 }
 
@@ -425,31 +475,42 @@ void MainMenu::onAccountCheckTimedOut() {
 
 void MainMenu::onNewGameClicked() {
     EnsureActivated();
+    // An account signed out of since the last game: a name is asked for, as
+    // offline.
+    if (program_.accountEnded())
+        program_.ForgetEndedAccount();
     entryField->clear();
-    entryField->setEchoMode(QLineEdit::Normal);
-    if (program_.session.PlayerName == OfflineUserName) {
+    SetEntryPassword(false);
+    const QString caption = language_ == Language::Bulgarian ? QString::fromUtf8("Вашето име")
+                                                             : QStringLiteral("Your name");
+    entryField->setAccessibleName(caption);
+    entryCaption->setText(caption);
+    const bool askName = program_.session.PlayerName == OfflineUserName;
+    if (askName) {
         entryField->show();
         enterImage->show();
     } else {
         entryField->setText(ui::FromCp1251(program_.session.PlayerName));
     }
     program_.entryMode = EntryMode::PlayerName;
-    entryField->setAccessibleName(language_ == Language::Bulgarian ? QString::fromUtf8("Вашето име")
-                                                                   : QStringLiteral("Your name"));
     onEnterClicked();
+    if (askName && entryField->isVisible())
+        entryField->setFocus(Qt::OtherFocusReason); // the first letter typed goes in
 }
 
 void MainMenu::onHangFriendClicked() {
     EnsureActivated();
     entryField->clear();
-    entryField->show();
-    enterImage->show();
-    entryField->setEchoMode(QLineEdit::Password);
+    SetEntryPassword(true);
     if (const auto c = program_.currentPasswordChar())
         setPasswordChar(*c);
     program_.entryMode = EntryMode::SecretWord;
-    entryField->setAccessibleName(language_ == Language::Bulgarian ? QString::fromUtf8("Тайна дума")
-                                                                   : QStringLiteral("Secret word"));
+    const QString caption = language_ == Language::Bulgarian ? QString::fromUtf8("Тайна дума")
+                                                             : QStringLiteral("Secret word");
+    entryField->setAccessibleName(caption);
+    entryCaption->setText(caption);
+    entryField->show();
+    enterImage->show();
     entryField->setFocus(Qt::OtherFocusReason);
 }
 
@@ -500,6 +561,24 @@ void MainMenu::onEnterClicked() {
         program_.pendingWord = check.Word;
     }
     HandOver();
+}
+
+// The friend's word is a password field for a screen reader too, which then
+// speaks none of its characters: the change of kind is told to it.
+void MainMenu::SetEntryPassword(bool on) {
+    const auto mode = on ? QLineEdit::Password : QLineEdit::Normal;
+    if (entryField->echoMode() == mode)
+        return;
+    entryField->setEchoMode(mode);
+    QAccessible::State changed;
+    changed.passwordEdit = true;
+    QAccessibleStateChangeEvent event(entryField, changed);
+    QAccessible::updateAccessibility(&event);
+    // A reader keeps a control's kind as it first met it: the field is met
+    // anew, as the kind it is now.
+    if (QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(entryField)));
 }
 
 // The play screen takes over.

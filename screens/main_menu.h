@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QTimer;
 
@@ -43,6 +44,8 @@ public:
     void ScreensCreated();
     // The character that masks the second player's word in the entry field.
     void setPasswordChar(std::uint8_t c);
+    // "Playing as NAME" while an account is in use, nothing without one.
+    void ShowAccount();
 
     // Handlers
     void CreationStep();
@@ -76,6 +79,8 @@ public:
     ui::PictureImage* exitImage = nullptr;
     ui::PictureImage* enterImage = nullptr;
     QLineEdit* entryField = nullptr;
+    QLabel* entryCaption = nullptr;   // what the entry field asks for
+    QLabel* playingAsLabel = nullptr; // the account in use, if any
     ui::WebView* accountView = nullptr;
     // The sign-in page's time to load after each navigation of the check.
     QTimer* accountTimer = nullptr;
@@ -84,6 +89,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void onActivated();
@@ -97,6 +103,7 @@ private:
     // The site was reached and the player has no account here: no notice.
     void EndAccountCheckOffline();
     void RaiseText(const Bytes& text, const char* code);
+    void SetEntryPassword(bool on);
     void HandOver();
     ui::PictureImage* menuButton(int k) const;
 

@@ -8,6 +8,7 @@
 #include "screens/options_screen.h"
 #include "screens/play_screen.h"
 #include "screens/program.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
@@ -106,10 +107,25 @@ void MessageBox::setText(const Bytes& text) {
         font.setPixelSize(font.pixelSize() - 1);
     textLabel->setFont(font);
     textLabel->setText(shown);
-    // A screen reader reads the box by its text, also where the focus is.
-    const QString spoken = shown.simplified();
-    setAccessibleDescription(spoken);
-    keyCatcher->setAccessibleName(spoken);
+    // A screen reader reads the box's text once, from its label, as the box
+    // shows; the focus is the button Enter presses. A text that changes
+    // while the box is up is told.
+    keyCatcher->setAccessibleName(shown.simplified());
+}
+
+void MessageBox::TellChange() {
+    if (!isVisible())
+        return;
+    QString told = keyCatcher->accessibleName();
+    if (auto* button = qobject_cast<ui::PictureImage*>(keyCatcher->standsFor()))
+        told += QLatin1Char(' ') + button->spokenName();
+    ui::Announce(this, told);
+}
+
+void MessageBox::ShowDefaultButton() {
+    keyCatcher->setStandsFor(!closeImage->isHidden() ? closeImage
+                             : !yesImage->isHidden() ? yesImage
+                                                     : nullptr);
 }
 
 void MessageBox::RaiseMessageBox(const Bytes& text, const std::string& code, const QWidget* raiser,
@@ -195,6 +211,7 @@ void MessageBox::onActivated() {
         noImage->setVisible(shown->No);
         closeImage->setVisible(shown->Close);
     }
+    ShowDefaultButton();
 }
 
 void MessageBox::onDeactivated() {
@@ -306,6 +323,7 @@ void MessageBox::Carry(BoxAction action) {
         break;
     case BoxAction::OfferUpload:
         setText(BoxTextBytes(BoxText::UploadQuestion, program_.currentLanguageOr(language_)));
+        TellChange();
         state_ = MessageBoxState::UploadOffered;
         break;
     case BoxAction::UploadScore:
@@ -341,6 +359,8 @@ void MessageBox::UploadScore() {
     yesImage->hide();
     noImage->hide();
     setText(BoxTextBytes(BoxText::PleaseWait, Language::English));
+    ShowDefaultButton();
+    TellChange();
     uploadStarted_ = true;
     uploadView->navigate(QString::fromStdString(url));
 }
@@ -352,6 +372,8 @@ void MessageBox::onUploadPageLoaded() {
         return;
     setText(BoxTextBytes(BoxText::Done, Language::English));
     closeImage->show();
+    ShowDefaultButton();
+    TellChange();
     state_ = MessageBoxState::UploadDone;
 }
 

@@ -69,6 +69,10 @@ private:
     void Present(const Bytes& text, const std::string& code, const QWidget* raiser, int dx, int dy,
                  const std::vector<QWidget*>& disable, std::optional<int> raiserMark);
     void ShowNextNotice();
+    // The key catcher stands for the button Enter presses.
+    void ShowDefaultButton();
+    // A text changed while the box is up is told, with the button Enter presses.
+    void TellChange();
 
     Program& program_;
     // The screen that raised the question; it takes the focus back when it is

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/play_screen.h"
 
-#include "toolkit/title_bar.h"
-
+#include "rules/announce.h"
 #include "rules/command_table.h"
 #include "rules/keymap.h"
 #include "screens/about_screen.h"
@@ -11,12 +10,14 @@
 #include "screens/keyboard.h"
 #include "screens/message_box.h"
 #include "screens/program.h"
+#include "screens/screen_frame.h"
 #include "screens/screen_menus.h"
+#include "toolkit/accessibility.h"
 #include "toolkit/image_list.h"
 #include "toolkit/key_catcher.h"
 #include "toolkit/picture_image.h"
 #include "toolkit/text.h"
-#include "toolkit/tray_icon.h"
+#include "toolkit/title_bar.h"
 
 #include <QApplication>
 #include <QHideEvent>
@@ -66,6 +67,18 @@ PlayScreen::PlayScreen(Program& program)
     clockLabel->setFont(ui::LabelFont(16, true));
     ui::SetInk(clockLabel);
 
+    // What the player has left and has won so far, between the clock and
+    // the gallows and at the right under the title strip.
+    mistakesLabel = new ui::EventLabel(this, "mistakesLabel", QRect(190, 104, 300, 22));
+    mistakesLabel->setAlignment(Qt::AlignCenter);
+    mistakesLabel->setFont(ui::LabelFont(15, true));
+    ui::SetInk(mistakesLabel);
+    scoreLabel = new ui::EventLabel(this, "scoreLabel", QRect(376, 34, 290, 22));
+    scoreLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    scoreLabel->setFont(ui::LabelFont(14));
+    ui::SetInk(scoreLabel);
+    scoreLabel->hide();
+
     keyboards_ = new Keyboards(this);
     for (int k = 0; k < 5; ++k)
         letterBars[static_cast<std::size_t>(k)] = keyboards_->bar(k + 1);
@@ -76,28 +89,9 @@ PlayScreen::PlayScreen(Program& program)
     // Typed letters reach the round whatever control has the focus.
     setKeyCatcher(keyCatcher);
 
-    titleButtons_ = new ui::TitleButtons(this, 594);
-    trayImage = titleButtons_->tray;
-    minimiseImage = titleButtons_->minimise;
-    closeImage = titleButtons_->close;
-    connect(minimiseImage, &ui::PictureImage::clicked, this, &PlayScreen::onMinimiseClicked);
-    connect(closeImage, &ui::PictureImage::clicked, this, &PlayScreen::onCloseClicked);
-    connect(trayImage, &ui::PictureImage::clicked, this, &PlayScreen::onToTrayClicked);
-
-    menus_ = new ScreenMenus(this, [this] { return program_.round.Language; });
-    fileHead = menus_->fileHead;
-    moreHead = menus_->moreHead;
-    newGameItem = menus_->newGameItem;
-    hangFriendItem = menus_->hangFriendItem;
-    exitItem = menus_->exitItem;
-    highScoreItem = menus_->highScoreItem;
-    optionsItem = menus_->optionsItem;
-    aboutItem = menus_->aboutItem;
-    connect(menus_, &ScreenMenus::newGameClicked, this, &PlayScreen::onNewGameClicked);
-    connect(menus_, &ScreenMenus::hangFriendClicked, this, &PlayScreen::onHangFriendClicked);
-    connect(menus_, &ScreenMenus::exitClicked, this, &PlayScreen::onExitClicked);
-    connect(menus_, &ScreenMenus::highScoreClicked, this, &PlayScreen::onHighScoreClicked);
-    connect(menus_, &ScreenMenus::aboutClicked, this, &PlayScreen::onAboutClicked);
+    frame_ = new ScreenFrame(this, [this] { return program_.round.Language; });
+    menus_ = frame_->menus;
+    frame_->Wire(this);
 
     connect(background, &ui::PictureImage::mouseDown, this, &PlayScreen::onBackgroundPressed);
     connect(background, &ui::PictureImage::mouseMove, this,
@@ -109,10 +103,6 @@ PlayScreen::PlayScreen(Program& program)
     // A press on the gallows or the masked word closes the menus.
     connect(gallows, &ui::PictureImage::mouseDown, menus_, &ScreenMenus::CloseBoth);
     connect(wordLabel, &ui::EventLabel::mouseDown, menus_, &ScreenMenus::CloseBoth);
-
-    trayIcon = new ui::TrayIcon(this);
-    connect(trayIcon, &ui::TrayIcon::restoreRequested, this, &PlayScreen::onRestoreRequested);
-    connect(trayIcon, &ui::TrayIcon::exitRequested, this, &PlayScreen::onExitClicked);
 
     // The clock ticks once a second; a tick counts only in a running
     // single-player round, so the clock sleeps while none runs (an idle
@@ -139,6 +129,24 @@ void PlayScreen::NameGallows() {
         language == Language::Bulgarian
             ? QString::fromUtf8("Бесилка: ") + n + QString::fromUtf8(" от 10 грешки")
             : QStringLiteral("Gallows: ") + n + QStringLiteral(" of 10 mistakes"));
+}
+
+void PlayScreen::ShowStanding() {
+    const bool bg = program_.round.Language == Language::Bulgarian;
+    const QString left = QString::number(10 - program_.round.Mistakes);
+    mistakesLabel->setText(bg ? QString::fromUtf8("Оставащи грешки: ") + left
+                              : QStringLiteral("Mistakes left: ") + left);
+    if (program_.entryMode != EntryMode::PlayerName) {
+        scoreLabel->hide();
+        return;
+    }
+    // The figures the game's high-score line will hold.
+    const QString points = QString::number(static_cast<long long>(program_.session.Points));
+    const QString words = QString::number(static_cast<long long>(program_.session.GuessedWords));
+    scoreLabel->setText(
+        bg ? QString::fromUtf8("Точки: ") + points + QString::fromUtf8(" · Думи: ") + words
+           : QStringLiteral("Points: ") + points + QString::fromUtf8(" · Words: ") + words);
+    scoreLabel->show();
 }
 
 void PlayScreen::NoteTried(std::uint8_t letter) {
@@ -173,7 +181,7 @@ EdgeLetterRule PlayScreen::rule() const {
 void PlayScreen::onActivated() {
     keyCatcher->setFocus(Qt::ActiveWindowFocusReason);
     if (!roundPending_) {
-        titleButtons_->reset(program_.round.Language);
+        frame_->reset(program_.round.Language);
         return;
     }
     roundPending_ = false;
@@ -184,7 +192,7 @@ void PlayScreen::hideEvent(QHideEvent* e) {
     BorderlessForm::hideEvent(e);
     // Hidden by the program (not minimised, not to the tray): the next showing
     // is for a new word.
-    if (!e->spontaneous() && !toTray_)
+    if (!e->spontaneous() && !frame_->hidingToTray())
         roundPending_ = true;
 }
 
@@ -202,6 +210,9 @@ void PlayScreen::SetUpRound() {
     else if (!clockTimer->isActive())
         clockTimer->start(); // the clock of a round left earlier goes on
     placeAt(program_.windowPos.Left, program_.windowPos.Top);
+    // A two-player round has no clock, nor the clock's frame.
+    background->copyFrame(ui::ImageList::Get("PlayBackground"),
+                          program_.entryMode == EntryMode::SecretWord ? 1 : 0);
 
     menus_->ClearItemPictures();
     fileHead->clearPicture();
@@ -212,7 +223,7 @@ void PlayScreen::SetUpRound() {
     r.Language = language;
     menus_->CloseBoth();
     gallows->clearPicture();
-    titleButtons_->reset(language);
+    frame_->reset(language);
     wordLabel->setText(QString());
     keyCatcher->setAccessibleName(language == Language::Bulgarian
                                       ? QString::fromUtf8("Напишете буква")
@@ -225,6 +236,17 @@ void PlayScreen::SetUpRound() {
 
     StartRound(r, program_.pendingWord, language, rule(), *this);
     NameGallows();
+    ShowStanding();
+    ui::Announce(this, ui::FromCp1251(RoundStartAnnouncement(r)));
+}
+
+void PlayScreen::Guess(std::uint8_t letter) {
+    RoundState& r = program_.round;
+    NoteTried(letter);
+    EvaluateGuess(r, letter, rule(), program_.session, *this);
+    // A guess that ends the round is told by the end screen.
+    if (r.Outcome == Outcome::None)
+        ui::Announce(this, ui::FromCp1251(GuessAnnouncement(r, letter)));
 }
 
 void PlayScreen::onClockTick() {
@@ -248,12 +270,12 @@ void PlayScreen::onLetterClicked(std::uint8_t letter) {
     if (r.Outcome != Outcome::None)
         return; // the round has ended; the screen is on its way out
     r.CurrentLetter = letter;
-    NoteTried(letter);
-    EvaluateGuess(r, letter, rule(), program_.session, *this);
+    Guess(letter);
 }
 
 void PlayScreen::onKeyPressed(unsigned char key) {
-    if (key == 27)
+    // Esc closes an open menu first; with none open it asks to leave.
+    if (key == 27 && !frame_->CloseOpenMenu())
         ConfirmLeave(LeaveKind::Close);
     keyCatcher->clear();
     RoundState& r = program_.round;
@@ -267,8 +289,7 @@ void PlayScreen::onKeyPressed(unsigned char key) {
     // Ы and Э have no button.
     if (LetterKey* b = keyboards_->button(*letter))
         b->setEnabled(false);
-    NoteTried(*letter);
-    EvaluateGuess(r, *letter, rule(), program_.session, *this);
+    Guess(*letter);
 }
 
 void PlayScreen::onBackgroundPressed(Qt::MouseButton button, QPoint pos, QPoint global) {
@@ -325,13 +346,11 @@ void PlayScreen::onCloseClicked() {
 }
 
 void PlayScreen::onToTrayClicked() {
-    toTray_ = true;
-    ui::HideToTray(this, trayIcon);
-    toTray_ = false;
+    frame_->HideToTray();
 }
 
 void PlayScreen::onRestoreRequested() {
-    ui::RestoreFromTray(this, trayIcon);
+    frame_->RestoreFromTray();
 }
 
 // ---------------------------------------------------------------------------
@@ -349,6 +368,7 @@ void PlayScreen::ShowGallows(int frame) {
     gallows->clearPicture();
     gallows->copyFrame(ui::ImageList::Get("Gallows"), frame);
     NameGallows();
+    ShowStanding();
 }
 
 void PlayScreen::StopClock() {

@@ -16,12 +16,12 @@ namespace zunt {
 class Program;
 class Keyboards;
 class ScreenMenus;
+class ScreenFrame;
 namespace ui {
 class PictureImage;
 class EventLabel;
 class KeyCatcher;
 class TrayIcon;
-class TitleButtons;
 } // namespace ui
 
 class PlayScreen : public ui::BorderlessForm, private RoundObserver {
@@ -64,6 +64,8 @@ public:
     ui::PictureImage* gallows = nullptr;
     ui::EventLabel* wordLabel = nullptr; // masked word
     ui::EventLabel* clockLabel = nullptr;
+    ui::EventLabel* mistakesLabel = nullptr; // "Mistakes left: N"
+    ui::EventLabel* scoreLabel = nullptr;    // the game's points and words so far
     ui::PictureImage* minimiseImage = nullptr;
     ui::PictureImage* closeImage = nullptr;
     ui::PictureImage* trayImage = nullptr;
@@ -88,8 +90,12 @@ private:
     void SetUpRound();
     // The gallows named with the mistakes so far, for a screen reader.
     void NameGallows();
+    // The mistakes left, and in a game against the computer the running score.
+    void ShowStanding();
     // A tried letter's key tells a screen reader whether it is in the word.
     void NoteTried(std::uint8_t letter);
+    // A letter tried: the rule decides, a screen reader is told the result.
+    void Guess(std::uint8_t letter);
     void onBackgroundPressed(Qt::MouseButton button, QPoint pos, QPoint global);
     EdgeLetterRule rule() const;
 
@@ -105,9 +111,8 @@ private:
     Program& program_;
     Keyboards* keyboards_ = nullptr;
     ScreenMenus* menus_ = nullptr;
-    ui::TitleButtons* titleButtons_ = nullptr;
+    ScreenFrame* frame_ = nullptr;
     bool roundPending_ = true;
-    bool toTray_ = false;
 };
 
 // The clock text for n seconds: "mm:ss", minutes in plain decimal from 600 on.

@@ -3,6 +3,7 @@
 
 #include "BuildSettings.h"
 #include "rules/settings_file.h"
+#include "rules/site_address.h"
 #include "screens/about_screen.h"
 #include "screens/end_screen.h"
 #include "screens/high_score_screen.h"
@@ -28,7 +29,7 @@ namespace zunt {
 
 BuildSettings BuildSettings::Defaults() {
     return {QString::fromUtf8(build::SiteBaseUrl), QString::fromUtf8(build::UploadKey),
-            QString::fromUtf8(build::DesignerHomePage)};
+            QString::fromStdString(DesignerPage(build::SiteBaseUrl, build::DesignerHomePage))};
 }
 
 UtcTime SystemUtcNow() {
@@ -188,7 +189,20 @@ void Program::HighScoresClosed() {
 }
 
 bool Program::hasOnlineAccount() const {
-    return accountCheckDone && session.PlayerName != OfflineUserName;
+    return hasSite() && accountCheckDone && session.PlayerName != OfflineUserName && !accountEnded_;
+}
+
+void Program::EndAccount() {
+    if (accountName.empty())
+        return;
+    accountName.clear();
+    accountEnded_ = true;
+    menu->ShowAccount();
+}
+
+void Program::ForgetEndedAccount() {
+    accountEnded_ = false;
+    session.PlayerName = OfflineUserName;
 }
 
 std::optional<Language> Program::currentLanguage() const {

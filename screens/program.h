@@ -26,7 +26,7 @@ class MessageBox;
 
 // Values of the build; tests may replace them before the screens are created.
 struct BuildSettings {
-    QString siteBaseUrl;
+    QString siteBaseUrl; // empty: no site
     QString uploadKey;
     QString designerHomePage;
     static BuildSettings Defaults();
@@ -68,6 +68,17 @@ public:
     bool ending() const { return ending_; }
 
     bool hasOnlineAccount() const;
+    // The game talks to a site; without one it plays offline by choice: no
+    // sign-in page, no notice, no upload, no online top list.
+    bool hasSite() const { return !build_.siteBaseUrl.isEmpty(); }
+    // Sign out on the site: the account ends in this run too. Nothing is
+    // uploaded under its name any more, and the next New Game asks for a
+    // name as offline (the running game keeps its name for its high-score
+    // line).
+    void EndAccount();
+    bool accountEnded() const { return accountEnded_; }
+    // At the next New Game: the player is offline now.
+    void ForgetEndedAccount();
 
     // The main menu as a window, for the screens that disable it.
     QWidget* mainWindow() const;
@@ -122,6 +133,9 @@ public:
     WindowPos windowPos;
     std::vector<Bytes> settingsLines;
     bool accountCheckDone = false;
+    // The name of the account the check found while it is in use; empty
+    // offline and after a sign out.
+    Bytes accountName;
     GameSession session;
     EntryMode entryMode = EntryMode::None;
     Bytes pendingWord;
@@ -142,6 +156,7 @@ private:
     BuildSettings build_;
     bool refused_ = false;
     bool ending_ = false;
+    bool accountEnded_ = false;
     int lockFd_ = -1;
     int lockError_ = 0;
     void ReleaseInstanceLock();

@@ -18,6 +18,7 @@
 #include <pthread.h>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace zunt::site::http {
@@ -121,6 +122,110 @@ private:
     bool stopping_ = false;
 };
 
+// The hashing lane: a few threads taking jobs from two bounded queues, the
+// reserved one first; one more thread takes only reserved jobs, so that they
+// never wait behind a queue of others. Each asker has a few open jobs queued
+// or running at most.
+class HashLane {
+public:
+    HashLane(int threads, std::size_t capacity, std::size_t reservedCapacity, std::size_t perAsker)
+        : capacity_(capacity), reservedCapacity_(reservedCapacity), perAsker_(perAsker) {
+        for (int i = 0; i <= threads; ++i) {
+            const bool reservedOnly = i == threads;
+            threads_.emplace_back([this, reservedOnly] {
+                nameThread("zunt-hash");
+                loop(reservedOnly);
+            });
+        }
+    }
+    ~HashLane() { shutdown(); }
+
+    // False when the asker has too many jobs, the queue is full or the lane
+    // is shutting down.
+    bool submit(std::function<void()> job, const std::string& asker, bool reserved) {
+        {
+            std::lock_guard lock(mutex_);
+            auto& queue = reserved ? reserved_ : open_;
+            if (stopping_ || queue.size() >= (reserved ? reservedCapacity_ : capacity_)) {
+                return false;
+            }
+            // The reserved queue is bounded by its own size: only browsers
+            // the site knows come there, though they may share an address
+            // with strangers.
+            if (!reserved) {
+                std::size_t& mine = byAsker_[asker];
+                if (mine >= perAsker_) {
+                    return false;
+                }
+                ++mine;
+            }
+            queue.push_back({std::move(job), asker, !reserved});
+        }
+        // Every thread may take a reserved job; only the general ones an open one.
+        ready_.notify_all();
+        return true;
+    }
+
+    void shutdown() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        for (auto& t : threads_) {
+            if (t.joinable()) {
+                t.join();
+            }
+        }
+        threads_.clear();
+    }
+
+private:
+    struct Job {
+        std::function<void()> run;
+        std::string asker;
+        bool counted = false; // among the asker's jobs
+    };
+
+    void loop(bool reservedOnly) {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [&] {
+                    return stopping_ || !reserved_.empty() || (!reservedOnly && !open_.empty());
+                });
+                auto& queue = !reserved_.empty() ? reserved_ : open_;
+                if (queue.empty() || (reservedOnly && &queue == &open_)) {
+                    return;
+                }
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            job.run();
+            if (!job.counted) {
+                continue;
+            }
+            std::lock_guard lock(mutex_);
+            if (const auto it = byAsker_.find(job.asker);
+                it != byAsker_.end() && --it->second == 0) {
+                byAsker_.erase(it);
+            }
+        }
+    }
+
+    std::size_t capacity_;
+    std::size_t reservedCapacity_;
+    std::size_t perAsker_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Job> open_;
+    std::deque<Job> reserved_;
+    std::unordered_map<std::string, std::size_t> byAsker_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
 const char* reasonOf(int status) {
     return bhttp::obsolete_reason(static_cast<bhttp::status>(status)).data();
 }
@@ -133,6 +238,14 @@ std::string plainPage(int status) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, kPlainPage, status, status, reasonOf(status));
     return buffer;
+}
+
+Response plainAnswer(int status) {
+    Response response;
+    response.status = status;
+    response.contentType = "text/html; charset=windows-1251";
+    response.body = plainPage(status);
+    return response;
 }
 
 } // namespace
@@ -237,8 +350,8 @@ struct Server::Impl {
         : handler(std::move(h)), limits(l), logger(std::move(lg)), router(std::move(r)),
           commonHeaders(std::move(common)), contexts(makeContexts(l.ioThreads)),
           ioc(*contexts.front()), acceptor(ioc), signals(ioc, SIGINT, SIGTERM),
-          pool(l.workers, l.queue, "zunt-store"),
-          hashPool(l.hashWorkers, l.hashQueue, "zunt-hash") {}
+          pool(l.workers, l.queue, "zunt-store"), readPool(l.readWorkers, l.queue, "zunt-read"),
+          hashPool(l.hashWorkers, l.hashQueue, l.hashReservedQueue, l.hashPerAsker) {}
 
     // One event loop per I/O thread: a connection lives on one of them from its
     // accept to its end, so reading, answering and writing never change threads.
@@ -264,7 +377,8 @@ struct Server::Impl {
     tcp::acceptor acceptor;
     asio::signal_set signals;
     WorkerPool pool;     // the store lane
-    WorkerPool hashPool; // the hashing lane
+    WorkerPool readPool; // the read lane
+    HashLane hashPool;   // the hashing lane
     std::atomic<std::size_t> connections{0};
     std::atomic<std::size_t> held{0}; // answers waiting out their hold
     std::atomic<bool> stopped{false};
@@ -349,18 +463,33 @@ private:
         const unsigned version = message.version();
         const bool head = request->method == "HEAD";
         const Lane lane = server_.router ? server_.router(*request) : Lane::Store;
+        // No read runs while a worker has the request: the timer must not end
+        // a connection whose answer is still being made.
         if (lane == Lane::Inline) {
             // Quick requests are answered here on the I/O thread: no hand-over
             // to another thread and back.
             Response response = answer(*request);
-            write(std::move(response), keepAlive, version, head);
+            if (!response.then) {
+                write(std::move(response), keepAlive, version, head);
+                return;
+            }
+            stream_.expires_never();
+            deliver(std::move(response), request, keepAlive, version, head);
             return;
         }
-        // No read runs while the worker has the request: the timer must not end
-        // a connection whose answer is still being made.
         stream_.expires_never();
+        if (lane == Lane::Hash) {
+            // A request that is all hashing: its one step is the whole answer.
+            Response step;
+            step.then = [self = shared_from_this(), request] {
+                return self->server_.handler(*request);
+            };
+            step.asker = peer_;
+            deliver(std::move(step), request, keepAlive, version, head);
+            return;
+        }
         const auto queuedAt = SteadyClock::now();
-        WorkerPool& pool = lane == Lane::Hash ? server_.hashPool : server_.pool;
+        WorkerPool& pool = lane == Lane::Read ? server_.readPool : server_.pool;
         const bool queued =
             pool.submit([self = shared_from_this(), request, keepAlive, version, head, queuedAt] {
                 // A request that waited too long is not started: its client has
@@ -368,14 +497,49 @@ private:
                 Response response = SteadyClock::now() - queuedAt > self->server_.limits.queueWait
                                         ? self->own(*request, 503)
                                         : self->answer(*request);
-                asio::post(self->stream_.get_executor(), [self, response = std::move(response),
-                                                          keepAlive, version, head]() mutable {
-                    self->write(std::move(response), keepAlive, version, head);
-                });
+                self->deliver(std::move(response), request, keepAlive, version, head);
             });
         if (!queued) {
             write(own(*request, 503), false, version, false);
         }
+    }
+
+    // Writes the answer on the connection's own thread, or hands its second
+    // step to the hashing lane first. Called from any thread.
+    void deliver(Response response, const std::shared_ptr<Request>& request, bool keepAlive,
+                 unsigned version, bool head) {
+        if (response.then) {
+            auto step = std::move(response.then);
+            const auto queuedAt = SteadyClock::now();
+            const bool queued = server_.hashPool.submit(
+                [self = shared_from_this(), request, step = std::move(step), keepAlive, version,
+                 head, queuedAt] {
+                    Response answer;
+                    if (SteadyClock::now() - queuedAt > self->server_.limits.queueWait) {
+                        answer = self->own(*request, 503);
+                    } else {
+                        try {
+                            answer = step();
+                        } catch (...) {
+                            answer = plainAnswer(500);
+                        }
+                        answer.then = nullptr;
+                        if (self->server_.logger) {
+                            self->server_.logger(*request, answer);
+                        }
+                    }
+                    self->deliver(std::move(answer), request, keepAlive, version, head);
+                },
+                response.asker, response.reserved);
+            if (!queued) {
+                deliver(own(*request, 503), request, false, version, false);
+            }
+            return;
+        }
+        asio::post(
+            stream_.get_executor(),
+            [self = shared_from_this(), response = std::move(response), keepAlive, version,
+             head]() mutable { self->write(std::move(response), keepAlive, version, head); });
     }
 
     template <class Header> Request requestOf(const Header& message) const {
@@ -393,7 +557,7 @@ private:
 
     // An answer of the server's own, logged like the handler's.
     Response own(const Request& request, int status) {
-        Response response{status, "text/html; charset=windows-1251", {}, plainPage(status)};
+        Response response = plainAnswer(status);
         if (status == 503) {
             response.headers.emplace_back("Retry-After", "2");
         }
@@ -408,9 +572,10 @@ private:
         try {
             response = server_.handler(request);
         } catch (...) {
-            response = Response{500, "text/html; charset=windows-1251", {}, plainPage(500)};
+            response = plainAnswer(500);
         }
-        if (server_.logger) {
+        // A step still to come is logged with its own answer.
+        if (server_.logger && !response.then) {
             server_.logger(request, response);
         }
         return response;
@@ -515,6 +680,7 @@ Server::Server(Handler handler, Limits limits, Logger logger, Router router, Fie
 Server::~Server() {
     stop();
     impl_->pool.shutdown();
+    impl_->readPool.shutdown();
     impl_->hashPool.shutdown();
 }
 
@@ -573,6 +739,8 @@ void Server::run(bool stopOnSignals) {
         t.join();
     }
     // Requests already with a worker are finished before the store closes.
+    // A store request may still hand a step to the hashing lane.
+    impl_->readPool.shutdown();
     impl_->pool.shutdown();
     impl_->hashPool.shutdown();
 }

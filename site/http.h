@@ -44,18 +44,34 @@ struct Response {
     // it may is kept waiting on a timer, at the cost of a socket, instead of
     // being answered at once and sending the next try at once.
     std::chrono::milliseconds hold{0};
+    // A second step that waits for the hashing lane (a password to check or to
+    // hash), set by a request whose checks that need no hashing have passed:
+    // its answer is sent instead of this one. `asker` names who asked (the
+    // client's address), of whom the lane holds a few steps at most;
+    // `reserved` steps take the lane's share that no others can.
+    std::function<Response()> then;
+    std::string asker;
+    bool reserved = false;
 };
 
 using Handler = std::function<Response(const Request&)>;
 
-enum class Lane { Inline, Store, Hash };
+// Inline: answered on the I/O thread; Store: work that may write to the
+// database; Read: pages that only read it, on workers of their own, so that
+// they are answered while writes wait for a lock; Hash: password hashing.
+enum class Lane { Inline, Store, Read, Hash };
 
 struct Limits {
     int ioThreads = 2;
-    int workers = 8;            // threads of the store lane
-    std::size_t queue = 4096;   // requests waiting for one of them; beyond, 503
-    int hashWorkers = 2;        // threads of the hashing lane
-    std::size_t hashQueue = 64; // requests waiting for one of them; beyond, 503
+    int workers = 8;              // threads of the store lane
+    std::size_t queue = 4096;     // requests waiting for one of them; beyond, 503
+    int hashWorkers = 2;          // threads of the hashing lane
+    std::size_t hashQueue = 64;   // requests waiting for one of them; beyond, 503
+    std::size_t hashPerAsker = 8; // one asker's steps queued or running; beyond, 503
+    // Steps marked reserved have a queue of their own, taken first, and a
+    // worker of their own besides the hashWorkers.
+    std::size_t hashReservedQueue = 16;
+    int readWorkers = 2; // threads of the read lane (its queue is `queue` long)
     // A request that waited this long for a worker is answered 503 instead.
     std::chrono::milliseconds queueWait{5000};
     std::size_t maxConnections = 8192; // further connections are closed at once

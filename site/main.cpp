@@ -42,11 +42,14 @@ constexpr const char* kUsage =
     "                          scheme from X-Forwarded-Proto (only behind nginx)\n"
     "  --workers N             I/O threads, and as many for uploads and posted\n"
     "                          forms (default: one per core it may run on, 2 to\n"
-    "                          16); each may hold one database connection\n"
+    "                          16), and a quarter as many (2 at least) for pages\n"
+    "                          that only read; each may hold one database connection\n"
     "  --max-connections N     open connections at most (default 8192); more\n"
     "                          are closed as soon as they are accepted\n"
     "  --hash-workers N        threads for password hashing (default 2 to 4 by the\n"
-    "                          cores); 64 more requests wait, then 503\n"
+    "                          cores), and one more for browsers that signed in\n"
+    "                          as the name before; 64 more requests wait (8 of\n"
+    "                          one address), then 503\n"
     "  --db-connect-timeout S  seconds to connect to the database (default 3)\n"
     "  --db-statement-timeout S  seconds for one statement (default 3)\n"
     "  --db-lock-timeout S     seconds to wait for a lock (default 2); past any of\n"
@@ -192,6 +195,9 @@ int serve(const Options& options) {
     }
     limits.ioThreads = options.workers > 0 ? options.workers : std::clamp(cores, 2, 16);
     limits.workers = limits.ioThreads;
+    // Pages that only read have threads of their own: a write that waits for
+    // a lock holds up no reader.
+    limits.readWorkers = std::max(2, limits.ioThreads / 4);
     // Each Argon2id hash holds 64 MiB and a core: a few at once, never all cores.
     limits.hashWorkers =
         options.hashWorkers > 0 ? options.hashWorkers : std::clamp(cores / 4, 2, 4);
@@ -199,10 +205,11 @@ int serve(const Options& options) {
     if (options.maxConnections > 0) {
         limits.maxConnections = static_cast<std::size_t>(options.maxConnections);
     }
-    // Every thread that answers requests may hold one connection.
-    const auto store =
-        zunt::site::openStore(options.db, limits.ioThreads + limits.workers + limits.hashWorkers,
-                              zunt::site::OpenMode::CreateIfMissing, options.timeouts);
+    // Every thread that answers requests may hold one connection (the hashing
+    // lane has one thread more, for its reserved share).
+    const auto store = zunt::site::openStore(
+        options.db, limits.ioThreads + limits.workers + limits.readWorkers + limits.hashWorkers + 1,
+        zunt::site::OpenMode::CreateIfMissing, options.timeouts);
     zunt::site::SiteConfig config;
     config.uploadKey = *key;
     config.behindProxy = options.behindProxy;

@@ -2,6 +2,7 @@
 // The PostgreSQL store (libpq): the same tables as the SQLite store, for several
 // site instances that share one database. Values go as parameters, names and
 // texts as bytea; answers come back in binary form.
+#include "names.h"
 #include "pool.h"
 #include "store.h"
 
@@ -69,6 +70,12 @@ constexpr const char* kUpgradeTo4 =
     " id integer PRIMARY KEY CHECK (id = 1),"
     " secret bytea NOT NULL);";
 
+// What the fourth schema lacks: the skeleton of each account's name, by which
+// a new name too like an existing one is found.
+constexpr const char* kUpgradeTo5 =
+    "ALTER TABLE accounts ADD COLUMN IF NOT EXISTS skeleton bytea;"
+    "CREATE INDEX IF NOT EXISTS accounts_skeleton ON accounts(skeleton);";
+
 // The channel on which instances tell each other of a score that may change
 // the top list.
 constexpr const char* kTopListChannel = "zunt_top";
@@ -80,6 +87,9 @@ using Clock = std::chrono::steady_clock;
 
 // Any number that identifies the schema set-up among advisory locks.
 constexpr long long kSchemaLock = 0x5a554e54;
+// The same for the creation of accounts: one at a time, so that two names
+// alike cannot both be taken at once.
+constexpr long long kAccountsLock = 0x5a554e55;
 
 class Result {
 public:
@@ -356,13 +366,35 @@ public:
     std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
                                            std::string_view passwordHash, long long now) override {
         auto c = pool_.acquire();
-        auto r = c->run("INSERT INTO accounts(name, name_key, password, created)"
-                        " VALUES($1, $2, $3, $4) RETURNING id",
-                        Params().bytes(name).bytes(nameKey).bytes(passwordHash).integer(now), true);
+        const std::string skeleton = nameSkeleton(name);
+        Transaction tx(*c);
+        c->run("SELECT pg_advisory_xact_lock($1)", Params().integer(kAccountsLock));
+        if (c->run("SELECT 1 FROM accounts WHERE skeleton = $1", Params().bytes(skeleton))->rows() >
+            0) {
+            return std::nullopt;
+        }
+        auto r = c->run(
+            "INSERT INTO accounts(name, name_key, password, created, skeleton)"
+            " VALUES($1, $2, $3, $4, $5) RETURNING id",
+            Params().bytes(name).bytes(nameKey).bytes(passwordHash).integer(now).bytes(skeleton),
+            true);
         if (!r) {
             return std::nullopt;
         }
-        return r->integer(0, 0);
+        const long long id = r->integer(0, 0);
+        tx.commit();
+        return id;
+    }
+
+    std::vector<std::string> accountNamesLike(std::string_view name) override {
+        auto c = pool_.acquire();
+        auto r = c->run("SELECT name FROM accounts WHERE skeleton = $1",
+                        Params().bytes(nameSkeleton(name)));
+        std::vector<std::string> out;
+        for (int i = 0; i < r->rows(); ++i) {
+            out.push_back(r->bytes(i, 0));
+        }
+        return out;
     }
 
     std::optional<AccountRecord> findAccount(std::string_view nameKey) override {
@@ -421,8 +453,11 @@ public:
             // Counts of earlier minutes no longer limit anyone.
             c->run("DELETE FROM upload_counts WHERE minute < $1", Params().integer(minute));
         }
+        // An account's skeleton is never empty: an empty one takes every name.
         auto r = c->run(
-            "WITH c AS (INSERT INTO upload_counts(name_key, minute, count) VALUES($1, $2, 1)"
+            "WITH c AS (INSERT INTO upload_counts(name_key, minute, count)"
+            " SELECT $1, $2, 1 WHERE NOT EXISTS"
+            " (SELECT 1 FROM accounts WHERE skeleton = $9::bytea)"
             " ON CONFLICT(name_key) DO UPDATE SET count = CASE WHEN upload_counts.minute ="
             " excluded.minute THEN upload_counts.count + 1 ELSE 1 END, minute = excluded.minute"
             " RETURNING count)"
@@ -437,8 +472,15 @@ public:
                 .integer(score.words)
                 .integer(score.now)
                 .integer(score.verified ? 1 : 0)
-                .integer(perMinute));
+                .integer(perMinute)
+                .bytes(score.freeSkeleton));
         const bool stored = r->rows() == 1;
+        // Refused: over the limit, or (told apart only now) the name is taken.
+        if (!stored && !score.freeSkeleton.empty() &&
+            c->run("SELECT 1 FROM accounts WHERE skeleton = $1", Params().bytes(score.freeSkeleton))
+                    ->rows() > 0) {
+            *score.nameTaken = true;
+        }
         if (stored && score.mayChangeTopList) {
             ++generation_;
             c->run("SELECT pg_notify($1, '')", Params().bytes(kTopListChannel));
@@ -586,6 +628,14 @@ private:
             if (version < kSchemaVersion) {
                 c.exec(kCreateFailures);
                 c.exec(kUpgradeTo4);
+                c.exec(kUpgradeTo5);
+                auto names = c.run("SELECT id, name FROM accounts WHERE skeleton IS NULL");
+                for (int i = 0; i < names->rows(); ++i) {
+                    c.run("UPDATE accounts SET skeleton = $1 WHERE id = $2",
+                          Params()
+                              .bytes(nameSkeleton(names->bytes(i, 1)))
+                              .integer(names->integer(i, 0)));
+                }
                 c.exec("DELETE FROM schema_version");
                 c.run("INSERT INTO schema_version(version) VALUES($1)",
                       Params().integer(kSchemaVersion));

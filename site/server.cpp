@@ -2,6 +2,7 @@
 #include "server.h"
 
 #include "crypto.h"
+#include "names.h"
 #include "pages.h"
 #include "text.h"
 
@@ -162,6 +163,44 @@ bool hasSessionCookie(const http::Request& req) {
     return false;
 }
 
+// The raw value of a cookie, empty when there is none.
+std::string cookieValue(const http::Request& req, std::string_view cookie) {
+    const std::string name = std::string(cookie) + "=";
+    for (const std::string& header : req.headerValues("Cookie")) {
+        std::size_t pos = 0;
+        while (pos < header.size()) {
+            std::size_t end = header.find(';', pos);
+            if (end == std::string::npos) {
+                end = header.size();
+            }
+            std::string_view part(header.data() + pos, end - pos);
+            while (!part.empty() && part.front() == ' ') {
+                part.remove_prefix(1);
+            }
+            if (part.substr(0, name.size()) == name) {
+                return std::string(part.substr(name.size()));
+            }
+            pos = end + 1;
+        }
+    }
+    return {};
+}
+
+std::string fromHex(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out.push_back(static_cast<char>(hexDigitValue(hex[i]) * 16 + hexDigitValue(hex[i + 1])));
+    }
+    return out;
+}
+
+// Whether an absolute URL (an Origin, a Referer) is of `origin`
+// ("http://host:port"): the origin itself, or a path under it.
+bool ofOrigin(std::string_view url, std::string_view origin) {
+    return url.substr(0, origin.size()) == origin &&
+           (url.size() == origin.size() || url[origin.size()] == '/');
+}
+
 bool isGet(const http::Request& req) {
     return req.method == "GET" || req.method == "HEAD";
 }
@@ -253,6 +292,66 @@ struct Site::Context {
         return !newPreSession && sent && !duplicate && sameOrigin() &&
                constantTimeEqual(*sent, csrfToken());
     }
+    std::string ownOrigin() const { return (secure ? "https://" : "http://") + req.header("Host"); }
+    // A navigation of this browser that no other site began: one the browser
+    // marks as typed or begun by the browser itself, or from this site's own
+    // pages, and naming no other site as its origin or referrer. A browser
+    // that marks nothing and names nothing counts too (the game's own views
+    // navigate so).
+    bool ownNavigation() const {
+        const std::vector<std::string> fetchSite = req.headerValues("Sec-Fetch-Site");
+        if (fetchSite.size() > 1 || (fetchSite.size() == 1 && fetchSite.front() != "none" &&
+                                     fetchSite.front() != "same-origin")) {
+            return false;
+        }
+        const std::string own = ownOrigin();
+        for (const std::string& origin : req.headerValues("Origin")) {
+            if (origin != own) {
+                return false;
+            }
+        }
+        for (const std::string& referer : req.headerValues("Referer")) {
+            if (!ofOrigin(referer, own)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The device cookie's value: the folded name in hexadecimal, when it was
+    // given, a random nonce and the site's signature over the three.
+    std::string deviceToken(const std::string& nameKey, long long issued) const {
+        const std::string body =
+            toHex(nameKey) + "." + std::to_string(issued) + "." + randomToken();
+        return body + "." + toHex(hmacSha256(secret, "device " + body));
+    }
+    struct Device {
+        std::string nameKey;
+        std::string nonce; // what the device's tries are counted by
+    };
+    // The browser's device cookie when the site signed it and it has not expired.
+    std::optional<Device> device() const {
+        const std::string value = cookieValue(req, cookieName(kDeviceCookie));
+        const std::size_t a = value.find('.');
+        const std::size_t b = a == std::string::npos ? a : value.find('.', a + 1);
+        const std::size_t c = b == std::string::npos ? b : value.find('.', b + 1);
+        if (c == std::string::npos || value.size() > 256) {
+            return std::nullopt;
+        }
+        const std::string_view whole(value);
+        const std::string_view name = whole.substr(0, a);
+        const std::string_view issued = whole.substr(a + 1, b - a - 1);
+        const std::string_view nonce = whole.substr(b + 1, c - b - 1);
+        const std::string_view mac = whole.substr(c + 1);
+        const auto when = parseCount(issued);
+        if (name.empty() || name.size() % 2 != 0 || name.size() > 2 * kMaxAccountName ||
+            !isHex(name, name.size()) || !when || !isToken(nonce) || !isHex(mac, 64) ||
+            !constantTimeEqual(
+                mac, toHex(hmacSha256(secret, "device " + std::string(whole.substr(0, c))))) ||
+            *when + kDeviceSeconds < nowSeconds()) {
+            return std::nullopt;
+        }
+        return Device{fromHex(name), std::string(nonce)};
+    }
     std::optional<std::string> player(Store& store) const {
         if (session.empty()) {
             return std::nullopt;
@@ -267,6 +366,7 @@ Site::Site(Store& store, SiteConfig config)
       signInByNameAndAddress_(config_.signInPerNameAndAddress, counts_, "signin-name-address:"),
       signInByName_(config_.signInPerName, counts_, "signin-name:"),
       signInByAddress_(config_.signInPerAddress, counts_, "signin-address:"),
+      signInByDevice_(config_.signInPerDevice, counts_, "signin-device:"),
       registerByAddress_(config_.registerPerAddress, counts_, "register-address:"),
       registerAll_({std::max(0, config_.registrationsPerMinute - 1), std::chrono::minutes(1),
                     std::chrono::minutes(1), std::chrono::minutes(1)},
@@ -301,23 +401,27 @@ std::string Site::clientAddress(const http::Request& req) const {
 
 http::Lane Site::lane(const http::Request& req) const {
     const std::string& path = req.path;
+    // A sign-in or registration is checked against its throttles on the
+    // store lane; only then does its password wait for the hashing lane.
     if (path == "/app/login.php") {
         if (req.method == "POST") {
-            return http::Lane::Hash;
+            return http::Lane::Store;
         }
-        return hasSessionCookie(req) ? http::Lane::Store : http::Lane::Inline;
+        return hasSessionCookie(req) ? http::Lane::Read : http::Lane::Inline;
     }
-    if (!isGet(req) || path == "/app/receive.php" || path == "/app/user.php" ||
-        path == "/book.php" || path == "/app/unverified.php") {
+    if (!isGet(req) || path == "/app/receive.php") {
         return http::Lane::Store;
+    }
+    if (path == "/app/user.php" || path == "/book.php" || path == "/app/unverified.php") {
+        return http::Lane::Read;
     }
     if (path == "/app/stats.php") {
         if (hasSessionCookie(req)) {
-            return http::Lane::Store; // the visitor's session is looked up
+            return http::Lane::Read; // the visitor's session is looked up
         }
         // const: only the kept list is looked at, never made here.
         auto& self = const_cast<Site&>(*this);
-        return self.topList(false) ? http::Lane::Inline : http::Lane::Store;
+        return self.topList(false) ? http::Lane::Inline : http::Lane::Read;
     }
     return http::Lane::Inline;
 }
@@ -382,7 +486,7 @@ http::Response Site::route(Context& cx) {
         bool duplicate = false;
         const bool backToStats = lookup(*form, "back", duplicate) == "stats";
         http::Response res = redirect(backToStats ? "/app/stats.php" : "/app/login.php");
-        res.headers.emplace_back("Set-Cookie", cx.cookie(kSessionCookie, "", 0, "Lax"));
+        res.headers.emplace_back("Set-Cookie", cx.cookie(kSessionCookie, "", 0, "Strict"));
         return res;
     }
     if (path == "/book.php") {
@@ -510,10 +614,9 @@ http::Response Site::loginPost(Context& cx) {
     }
     const std::string shownName = name.size() <= 64 ? name : std::string();
     auto fail = [&](std::string_view english, std::string_view bulgarian) {
-        return cx.formPage(200, loginPage(both(english, bulgarian), shownName, cx.csrfToken()));
+        return loginFailed(cx, english, bulgarian, shownName);
     };
 
-    std::optional<long long> account;
     if (action == "signin") {
         if (name.empty() || password.empty() || password.size() > 1024 ||
             name.size() > kMaxAccountName) {
@@ -521,43 +624,85 @@ http::Response Site::loginPost(Context& cx) {
         }
         const std::string nameKey = foldCase(name);
         const std::string nameAndAddress = nameKey + "\n" + cx.client;
-        // Each try is counted before it is made, by every throttle it passes;
-        // one refused further on is taken back from those it passed.
-        if (const auto wait = signInByAddress_.take(cx.client); wait.count() > 0) {
-            return tooSoon(cx, wait);
-        }
-        if (const auto wait = signInByNameAndAddress_.take(nameAndAddress); wait.count() > 0) {
-            signInByAddress_.refund(cx.client);
-            return tooSoon(cx, wait);
-        }
-        if (const auto wait = signInByName_.take(nameKey); wait.count() > 0) {
-            signInByAddress_.refund(cx.client);
-            signInByNameAndAddress_.refund(nameAndAddress);
-            return tooSoon(cx, wait);
+        // A browser that signed in as this name before is counted on its own;
+        // every other try by every throttle it passes.
+        const auto device = cx.device();
+        const bool known = device && device->nameKey == nameKey;
+        // The browser's own session of the name counts as well for a place
+        // in the hashing lane's reserved share (not for the throttles).
+        const bool reserved = known || (!cx.session.empty() && [&] {
+                                  const auto player = cx.player(store_);
+                                  return player && foldCase(*player) == nameKey;
+                              }());
+        // Each try is counted before it is made (and before it waits for the
+        // hashing lane); one refused further on is taken back from those it
+        // passed.
+        if (known) {
+            if (const auto wait = signInByDevice_.take(device->nonce); wait.count() > 0) {
+                return tooSoon(cx, wait);
+            }
+        } else {
+            if (const auto wait = signInByAddress_.take(cx.client); wait.count() > 0) {
+                return tooSoon(cx, wait);
+            }
+            if (const auto wait = signInByNameAndAddress_.take(nameAndAddress); wait.count() > 0) {
+                signInByAddress_.refund(cx.client);
+                return tooSoon(cx, wait);
+            }
+            if (const auto wait = signInByName_.take(nameKey); wait.count() > 0) {
+                signInByAddress_.refund(cx.client);
+                signInByNameAndAddress_.refund(nameAndAddress);
+                return tooSoon(cx, wait);
+            }
         }
         std::optional<AccountRecord> found;
         if (!hasControlByte(password)) {
             found = store_.findAccount(nameKey);
         }
-        // An unknown name costs the same work as a wrong password.
-        const bool match = verifyPassword(found ? found->passwordHash : std::string(), password) &&
-                           found && !hasControlByte(password);
-        if (!match) {
-            return fail("Wrong name or password.", "Грешно име или парола.");
-        }
-        signInByNameAndAddress_.succeeded(nameAndAddress);
-        signInByName_.refund(nameKey);
-        signInByAddress_.refund(cx.client);
-        if (needsRehash(found->passwordHash)) {
-            store_.setPasswordHash(found->id, hashPassword(password));
-        }
-        account = found->id;
-    } else if (action == "register") {
+        const std::string deviceNonce = known ? device->nonce : std::string();
+        return hashStep(
+            cx, reserved,
+            [this, cx, found, password, nameKey, nameAndAddress, deviceNonce, shownName]() mutable {
+                // An unknown name costs the same work as a wrong password.
+                const bool match =
+                    verifyPassword(found ? found->passwordHash : std::string(), password) &&
+                    found && !hasControlByte(password);
+                if (!match) {
+                    return loginFailed(cx, "Wrong name or password.", "Грешно име или парола.",
+                                       shownName);
+                }
+                if (!deviceNonce.empty()) {
+                    signInByDevice_.succeeded(deviceNonce);
+                } else {
+                    signInByNameAndAddress_.succeeded(nameAndAddress);
+                    signInByName_.refund(nameKey);
+                    signInByAddress_.refund(cx.client);
+                }
+                if (needsRehash(found->passwordHash)) {
+                    store_.setPasswordHash(found->id, hashPassword(password));
+                }
+                return signedIn(cx, found->id, nameKey);
+            });
+    }
+    if (action == "register") {
         if (!isValidAccountName(name)) {
             return fail("The name must be 1 to 18 letters, digits, blanks, - _ or . "
                         "and must not begin or end with a blank.",
                         "Името трябва да е от 1 до 18 букви, цифри, интервали, - _ или . "
                         "и да не започва или завършва с интервал.");
+        }
+        switch (nameFault(name)) {
+        case NameFault::MixedScripts:
+            return fail("The name must not mix Latin and Cyrillic letters.",
+                        "Името не може да смесва латински и кирилски букви.");
+        case NameFault::NoLetterOrDigit:
+            return fail("The name must hold a letter or a digit.",
+                        "Името трябва да съдържа буква или цифра.");
+        case NameFault::DoubleBlank:
+            return fail("The name must not hold two blanks in a row.",
+                        "Името не може да съдържа два поредни интервала.");
+        case NameFault::None:
+            break;
         }
         if (password.size() < 6 || password.size() > 128) {
             return fail("The password must be 6 to 128 characters long.",
@@ -579,23 +724,69 @@ http::Response Site::loginPost(Context& cx) {
             registerByAddress_.refund(cx.client);
             return tooSoon(cx, std::chrono::milliseconds(60000 - now % 60000));
         }
-        account = store_.createAccount(name, foldCase(name), hashPassword(password), nowSeconds());
-        if (!account) {
-            return fail("This name is taken. Please choose another one.",
-                        "Това име е заето. Изберете друго.");
+        const std::string nameKey = foldCase(name);
+        // A name taken, or one that looks like a name taken, is told before
+        // any hashing (and after the throttles, so that a refused try costs
+        // one read).
+        const std::vector<std::string> alike = store_.accountNamesLike(name);
+        for (const std::string& like : alike) {
+            if (foldCase(like) == nameKey) {
+                return fail("This name is taken. Please choose another one.",
+                            "Това име е заето. Изберете друго.");
+            }
         }
-    } else {
-        return page(400, errorPage(400));
+        if (!alike.empty()) {
+            return fail(
+                "This name looks too much like another player's. Please choose another one.",
+                "Това име прилича твърде много на името на друг играч. Изберете друго.");
+        }
+        return hashStep(cx, false, [this, cx, name, nameKey, password]() mutable {
+            const auto account =
+                store_.createAccount(name, nameKey, hashPassword(password), nowSeconds());
+            if (!account) {
+                return loginFailed(cx, "This name is taken. Please choose another one.",
+                                   "Това име е заето. Изберете друго.", name);
+            }
+            return signedIn(cx, *account, nameKey);
+        });
     }
+    return page(400, errorPage(400));
+}
+
+http::Response Site::loginFailed(Context& cx, std::string_view english, std::string_view bulgarian,
+                                 std::string_view name) {
+    return cx.formPage(200, loginPage(both(english, bulgarian), name, cx.csrfToken()));
+}
+
+http::Response Site::signedIn(Context& cx, long long accountId, const std::string& nameKey) {
     const std::string token = randomToken();
     const long long now = nowSeconds();
-    store_.addSession(sha256(token), *account, now, now - kSessionSeconds);
+    store_.addSession(sha256(token), accountId, now, now - kSessionSeconds);
     http::Response res = redirect("/app/user.php");
+    // Strict: a page of another site that leads the browser here, by a link
+    // or a form, does so without the session.
     res.headers.emplace_back("Set-Cookie",
-                             cx.cookie(kSessionCookie, token, kSessionSeconds, "Lax"));
+                             cx.cookie(kSessionCookie, token, kSessionSeconds, "Strict"));
     // A new pre-session too: no token from before the sign-in fits any more.
     res.headers.emplace_back("Set-Cookie",
                              cx.cookie(kCsrfCookie, randomToken(), kSessionSeconds, "Strict"));
+    // A new device cookie at each sign-in, its tries counted afresh.
+    res.headers.emplace_back("Set-Cookie", cx.cookie(kDeviceCookie, cx.deviceToken(nameKey, now),
+                                                     kDeviceSeconds, "Strict"));
+    return res;
+}
+
+http::Response Site::hashStep(Context& cx, bool reserved, std::function<http::Response()> step) {
+    http::Response res;
+    res.then = [step = std::move(step)] {
+        try {
+            return step();
+        } catch (const StoreError&) {
+            return withRetryAfter(noStore(page(503, errorPage(503))), 5);
+        }
+    };
+    res.asker = cx.client;
+    res.reserved = reserved;
     return res;
 }
 
@@ -631,17 +822,31 @@ http::Response Site::receive(Context& cx) {
         return page(400, errorPage(400));
     }
     // Verified: sent with the signed-in session of the account of that name
-    // (the game's upload view carries the session cookie of its sign-in).
+    // (the game's upload view carries the session cookie of its sign-in), by
+    // a navigation of the player's own browser that no other site began.
     const std::string nameKey = foldCase(*user);
     const auto player = cx.player(store_);
-    const bool verified = player && foldCase(*player) == nameKey;
-    NewScore score{*user, nameKey, *points, *words, nowSeconds(), verified, false};
+    const bool verified = player && foldCase(*player) == nameKey && cx.ownNavigation();
+    if (!verified) {
+        // A name that is no player's own keeps to the rules of account names;
+        // a player's name, or one that looks like it, is theirs alone.
+        if (nameFault(*user) != NameFault::None) {
+            return page(400, errorPage(400));
+        }
+    }
+    const std::string skeleton = verified ? std::string() : nameSkeleton(*user);
+    bool nameTaken = false;
+    NewScore score{*user,    nameKey, *points,  *words,    nowSeconds(),
+                   verified, false,   skeleton, &nameTaken};
     if (verified) {
         const auto list = topList(false);
         score.mayChangeTopList =
             !list || list->mayTake(*points, *words, static_cast<std::size_t>(config_.topListRows));
     }
     if (!store_.addScore(score, config_.uploadsPerNamePerMinute)) {
+        if (nameTaken) {
+            return page(403, errorPage(403));
+        }
         return held(std::chrono::milliseconds(60000 - nowMillis() % 60000),
                     [](long long) { return page(429, errorPage(429)); });
     }

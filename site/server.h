@@ -19,6 +19,11 @@ namespace zunt::site {
 inline constexpr const char* kSessionCookie = "zunt_session";
 inline constexpr const char* kCsrfCookie = "zunt_csrf";
 inline constexpr long long kSessionSeconds = 30LL * 24 * 3600;
+// The device cookie: given to a browser at each sign-in that went well, it
+// tells the site that the browser has signed in as that name before. Its
+// wrong passwords are counted apart from everyone else's.
+inline constexpr const char* kDeviceCookie = "zunt_device";
+inline constexpr long long kDeviceSeconds = 180LL * 24 * 3600;
 
 // Upload bounds: a guessed word is worth at most this many points, and no game
 // runs to more words than this.
@@ -44,6 +49,10 @@ struct SiteConfig {
     // attack from many addresses slows down, but only ever for a minute.
     Throttle::Rule signInPerName{20, std::chrono::seconds(1), std::chrono::minutes(1),
                                  std::chrono::minutes(15)};
+    // Wrong passwords from one browser that carries a device cookie of the
+    // name: no one else's tries count here, and these count nowhere else.
+    Throttle::Rule signInPerDevice{5, std::chrono::seconds(1), std::chrono::minutes(5),
+                                   std::chrono::minutes(15)};
     // Wrong passwords from one address, whatever the names.
     Throttle::Rule signInPerAddress{20, std::chrono::seconds(1), std::chrono::minutes(5),
                                     std::chrono::minutes(15)};
@@ -82,6 +91,13 @@ private:
     struct TopList;
     http::Response route(Context& cx);
     http::Response loginPost(Context& cx);
+    // The sign-in form shown again with a message above it.
+    http::Response loginFailed(Context& cx, std::string_view english, std::string_view bulgarian,
+                               std::string_view name);
+    // A sign-in or registration that went well: a new session and device cookie.
+    http::Response signedIn(Context& cx, long long accountId, const std::string& nameKey);
+    // `step` made the second step of the answer, on the hashing lane.
+    http::Response hashStep(Context& cx, bool reserved, std::function<http::Response()> step);
     http::Response receive(Context& cx);
     http::Response stats(Context& cx);
     http::Response unverified(Context& cx);
@@ -105,6 +121,7 @@ private:
     Throttle signInByNameAndAddress_;
     Throttle signInByName_;
     Throttle signInByAddress_;
+    Throttle signInByDevice_;
     Throttle registerByAddress_;
     Throttle registerAll_;
     Throttle bookByAddress_;

@@ -2,6 +2,7 @@
 // The SQLite store: one file in write-ahead-log mode, a connection per worker.
 // Readers never wait for a writer; writers wait for each other in SQLite's own
 // busy handler, not behind a lock of this program.
+#include "names.h"
 #include "pool.h"
 #include "store.h"
 
@@ -201,7 +202,8 @@ constexpr const char* kCreateSchema =
     " name BLOB NOT NULL,"
     " name_key BLOB NOT NULL UNIQUE,"
     " password TEXT NOT NULL,"
-    " created INTEGER NOT NULL);"
+    " created INTEGER NOT NULL,"
+    " skeleton BLOB);"
     "CREATE TABLE IF NOT EXISTS sessions ("
     " token_hash BLOB PRIMARY KEY,"
     " account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,"
@@ -251,7 +253,8 @@ int userVersion(Connection& c) {
 // Creates the schema in an empty file, or brings an older one up to today's:
 // the first (user_version 0; accounts with a separate salt and PBKDF2 hash, no
 // book), the second (no table of failures) and the third (scores not marked
-// verified: they stay unverified).
+// verified: they stay unverified), the fourth (accounts without the skeleton
+// of their name).
 void prepareSchema(Connection& c) {
     // The old accounts table is renamed away without the sessions' reference
     // following it, so that the reference names the new table.
@@ -277,6 +280,19 @@ void prepareSchema(Connection& c) {
         } else {
             c.exec(kCreateSchema);
         }
+        if (!hasColumn(c, "accounts", "skeleton")) {
+            c.exec("ALTER TABLE accounts ADD COLUMN skeleton BLOB");
+        }
+        {
+            Statement names(c.get(), "SELECT id, name FROM accounts WHERE skeleton IS NULL");
+            Statement set(c.get(), "UPDATE accounts SET skeleton = ? WHERE id = ?");
+            while (names.step()) {
+                set.blob(1, nameSkeleton(names.columnBlob(1))).integer(2, names.columnInt(0));
+                set.step();
+                set.reset();
+            }
+        }
+        c.exec("CREATE INDEX IF NOT EXISTS accounts_skeleton ON accounts(skeleton)");
         c.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     }
     tx.commit();
@@ -305,13 +321,33 @@ public:
     std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
                                            std::string_view passwordHash, long long now) override {
         auto c = lease();
-        Statement stmt(c->get(), "INSERT INTO accounts(name, name_key, password, created)"
-                                 " VALUES(?, ?, ?, ?)");
-        stmt.blob(1, name).blob(2, nameKey).text(3, passwordHash).integer(4, now);
+        const std::string skeleton = nameSkeleton(name);
+        Transaction tx(*c);
+        Statement like(c->get(), "SELECT 1 FROM accounts WHERE skeleton = ?");
+        like.blob(1, skeleton);
+        if (like.step()) {
+            return std::nullopt;
+        }
+        Statement stmt(c->get(), "INSERT INTO accounts(name, name_key, password, created, skeleton)"
+                                 " VALUES(?, ?, ?, ?, ?)");
+        stmt.blob(1, name).blob(2, nameKey).text(3, passwordHash).integer(4, now).blob(5, skeleton);
         if (!stmt.stepUnlessConstraint()) {
             return std::nullopt;
         }
-        return sqlite3_last_insert_rowid(c->get());
+        const long long id = sqlite3_last_insert_rowid(c->get());
+        tx.commit();
+        return id;
+    }
+
+    std::vector<std::string> accountNamesLike(std::string_view name) override {
+        auto c = lease();
+        Statement stmt(c->get(), "SELECT name FROM accounts WHERE skeleton = ?");
+        stmt.blob(1, nameSkeleton(name));
+        std::vector<std::string> out;
+        while (stmt.step()) {
+            out.push_back(stmt.columnBlob(0));
+        }
+        return out;
     }
 
     std::optional<AccountRecord> findAccount(std::string_view nameKey) override {
@@ -577,11 +613,22 @@ private:
         Transaction tx(*c);
         Statement insert(c->get(), "INSERT INTO scores(name, points, words, received, verified)"
                                    " VALUES(?, ?, ?, ?, ?)");
+        Statement taken(c->get(), "SELECT 1 FROM accounts WHERE skeleton = ?");
         bool changesTopList = false;
         std::vector<std::pair<std::string, long long>> counted;
         try {
             for (PendingScore* p : batch) {
                 const NewScore& s = p->score;
+                if (!s.freeSkeleton.empty()) {
+                    taken.blob(1, s.freeSkeleton);
+                    const bool isTaken = taken.step();
+                    taken.reset();
+                    if (isTaken) {
+                        *s.nameTaken = true;
+                        p->stored = false;
+                        continue;
+                    }
+                }
                 p->stored = allowUpload(s, p->perMinute);
                 if (p->stored) {
                     if (p->perMinute > 0) {

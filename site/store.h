@@ -85,6 +85,11 @@ struct NewScore {
     // True when the score may enter the top list: every instance is told, so
     // that a kept copy of the list is made anew.
     bool mayChangeTopList = true;
+    // Not empty: the score is stored only when no account's name has this
+    // skeleton (nameSkeleton), checked in the same step as the store; when
+    // one has, nothing is stored or counted, and `nameTaken` is set.
+    std::string_view freeSkeleton = {};
+    bool* nameTaken = nullptr;
 };
 
 struct StoredScore {
@@ -109,7 +114,7 @@ struct AccountRecord {
 
 // The schema version this program writes; older databases are brought up to it
 // on the first start.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // A player keeps at most this many sessions; a new one ends the oldest.
 inline constexpr int kSessionsPerAccount = 10;
@@ -118,10 +123,14 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    // The new account's id, or std::nullopt when the folded name is taken.
+    // The new account's id, or std::nullopt when the folded name is taken or
+    // an account's name has the same skeleton (nameSkeleton): checked and
+    // made in one step.
     virtual std::optional<long long> createAccount(std::string_view name, std::string_view nameKey,
                                                    std::string_view passwordHash,
                                                    long long now) = 0;
+    // The names of the accounts whose names have the skeleton of `name`.
+    virtual std::vector<std::string> accountNamesLike(std::string_view name) = 0;
     virtual std::optional<AccountRecord> findAccount(std::string_view nameKey) = 0;
     virtual void setPasswordHash(long long accountId, std::string_view passwordHash) = 0;
 
@@ -135,7 +144,8 @@ public:
     virtual void endSession(std::string_view tokenDigest) = 0;
 
     // Stores the score unless its name already had `perMinute` uploads in this
-    // minute of the clock (no limit when `perMinute` is 0); true when stored.
+    // minute of the clock (no limit when `perMinute` is 0), or its name is
+    // taken (NewScore::freeSkeleton); true when stored.
     // The count and the score are one step: concurrent uploads of one name
     // get exactly `perMinute`.
     virtual bool addScore(const NewScore& score, int perMinute) = 0;

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
 
 namespace zunt::ui {
 
@@ -44,6 +45,46 @@ public:
         if (t == QAccessible::Name)
             return SpokenWord(static_cast<EventLabel*>(widget())->text());
         return QAccessibleWidget::text(t);
+    }
+};
+
+// A label that is a link: named by its accessible name (the words around
+// it with it) or its text, and pressed as it is clicked.
+class LinkAccessible : public QAccessibleWidget {
+public:
+    explicit LinkAccessible(EventLabel* w) : QAccessibleWidget(w, QAccessible::Link) {}
+    EventLabel* label() const { return static_cast<EventLabel*>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return label()->accessibleName().isEmpty() ? label()->text()
+                                                       : label()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && label()->isEnabled())
+            label()->press();
+    }
+};
+
+// What Announce shows: a point of its window that draws nothing and takes
+// no input, a notification for a screen reader.
+class Notice : public QWidget {
+public:
+    explicit Notice(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("notice"));
+        setGeometry(0, 0, 1, 1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setProperty("zuntNotice", true);
+    }
+};
+
+class NoticeAccessible : public QAccessibleWidget {
+public:
+    explicit NoticeAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? widget()->accessibleName() : QString();
     }
 };
 
@@ -117,15 +158,28 @@ public:
 
 // The field outside the visible area that takes the keys: a panel named by
 // what the keys do there, not a text field holding a stray letter.
+// One that stands for the button Enter presses is met as that button.
 class KeyCatcherAccessible : public QAccessibleWidget {
 public:
     explicit KeyCatcherAccessible(KeyCatcher* w) : QAccessibleWidget(w, QAccessible::Pane) {}
+    KeyCatcher* catcher() const { return static_cast<KeyCatcher*>(widget()); }
+    PictureImage* button() const { return qobject_cast<PictureImage*>(catcher()->standsFor()); }
+    QAccessible::Role role() const override {
+        return button() ? QAccessible::Button : QAccessible::Pane;
+    }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
-            return widget()->accessibleName();
+            return button() ? button()->spokenName() : widget()->accessibleName();
         if (t == QAccessible::Description)
             return widget()->accessibleDescription();
         return QString();
+    }
+    QStringList actionNames() const override {
+        return button() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (PictureImage* b = button(); b && action == pressAction())
+            b->press();
     }
 };
 
@@ -141,15 +195,67 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
     // Other labels are left to the toolkit's own label interface.
     if (Is<EventLabel>(className) && static_cast<EventLabel*>(object)->spellsWord())
         return new SpelledWordAccessible(static_cast<EventLabel*>(object));
+    if (Is<EventLabel>(className) && static_cast<EventLabel*>(object)->isLink())
+        return new LinkAccessible(static_cast<EventLabel*>(object));
     if (Is<BorderlessForm>(className))
         return new FormAccessible(static_cast<BorderlessForm*>(object));
     if (Is<KeyCatcher>(className))
         return new KeyCatcherAccessible(static_cast<KeyCatcher*>(object));
     if (Is<ReadingList>(className))
         return new ListAccessible(static_cast<QWidget*>(object), QAccessible::List);
+    if (object->property("zuntNotice").toBool())
+        return new NoticeAccessible(static_cast<QWidget*>(object));
     if (object->property("zuntReadingRow").toBool())
         return new ListAccessible(static_cast<QWidget*>(object), QAccessible::ListItem);
     return nullptr;
+}
+
+// The events a screen reader hears, as they go out. A page's field tells of
+// its caret before it tells of its focus; a reader that hears the caret
+// first takes the field as known and then says nothing of the focus, so the
+// player would never hear which field the Tab reached. A caret moving in a
+// control that has not (yet) told of its focus is no news and is left out.
+QAccessible::UpdateHandler g_previousUpdateHandler = nullptr;
+QPointer<QObject> g_lastFocused;
+
+void SendOnward(QAccessibleEvent* event);
+
+// The toolkit tells a reader the characters typed into a password field
+// in its text events: they are not sent, and nothing of a password is
+// spoken.
+bool IsPasswordTextEvent(QAccessibleEvent* event) {
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::ValueChanged:
+        break;
+    default:
+        return false;
+    }
+    QAccessibleInterface* iface = event->accessibleInterface();
+    return iface && iface->state().passwordEdit;
+}
+
+void FilterUpdate(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus)
+        g_lastFocused = event->object();
+    else if (event->type() == QAccessible::TextCaretMoved && event->object() != g_lastFocused)
+        return;
+    if (IsPasswordTextEvent(event))
+        return;
+    SendOnward(event);
+}
+
+void SendOnward(QAccessibleEvent* event) {
+    if (g_previousUpdateHandler) {
+        g_previousUpdateHandler(event);
+        return;
+    }
+    // Through the platform's own handling, which answers when no handler is set.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(FilterUpdate);
 }
 
 } // namespace
@@ -157,6 +263,7 @@ QAccessibleInterface* AccessibleFactory(const QString& className, QObject* objec
 void InstallAccessibleFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(AccessibleFactory);
+        g_previousUpdateHandler = QAccessible::installUpdateHandler(FilterUpdate);
         return true;
     }();
     (void)installed;
@@ -164,6 +271,29 @@ void InstallAccessibleFactory() {
 
 void HideFromScreenReader(QWidget* w) {
     w->setProperty(HiddenProperty, true);
+}
+
+void Announce(QWidget* window, const QString& text) {
+    if (!QAccessible::isActive())
+        return; // no reader listens
+    QWidget* notice = nullptr;
+    for (QWidget* w :
+         window->findChildren<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly))
+        if (w->property("zuntNotice").toBool())
+            notice = w;
+    if (!notice)
+        notice = new Notice(window);
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->show();
+}
+
+void ShowToScreenReader(QWidget* w) {
+    w->setProperty(HiddenProperty, false);
+}
+
+bool IsHiddenFromScreenReader(const QWidget* w) {
+    return w->property(HiddenProperty).toBool();
 }
 
 ReadingList::ReadingList(QWidget* parent, const char* name, QRect geometry, int rows, int rowHeight)

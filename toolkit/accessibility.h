@@ -15,6 +15,15 @@ void InstallAccessibleFactory();
 // A control a screen reader passes over (its content is read elsewhere, by a
 // ReadingList).
 void HideFromScreenReader(QWidget* w);
+// Tells a screen reader text at once, without a review: a notification of
+// the window, named by the text, shows anew (a reader speaks a notification
+// as it shows; it does not speak a name or description changed on the
+// focused control, as the toolkit reports those).
+void Announce(QWidget* window, const QString& text);
+
+// Undoes HideFromScreenReader.
+void ShowToScreenReader(QWidget* w);
+bool IsHiddenFromScreenReader(const QWidget* w);
 
 // A table as a screen reader reads it: a list of whole rows, each named by
 // what the row shows. It draws nothing and takes no mouse input; the labels

@@ -4,6 +4,7 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/text.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QStyleHints>
@@ -19,6 +20,23 @@ KeyCatcher::KeyCatcher(QWidget* parent, const char* name, QPoint place, QSize si
     setText(QString::fromLatin1(name));
     setFocusPolicy(Qt::StrongFocus);
     InstallAccessibleFactory();
+}
+
+void KeyCatcher::setStandsFor(QWidget* button) {
+    if (standsFor_ == button)
+        return;
+    standsFor_ = button;
+    if (!QAccessible::isActive())
+        return;
+    // A reader keeps a control's kind as it first met it: the catcher is met
+    // anew as what it stands for now, and where it has the focus, the reader
+    // hears of it again.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(this)));
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void KeyCatcher::keyPressEvent(QKeyEvent* e) {

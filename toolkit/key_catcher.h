@@ -6,6 +6,7 @@
 // screen reader meets it as a panel named by what the keys do (its
 // accessible name), not as a text field.
 #include <QLineEdit>
+#include <QPointer>
 
 namespace zunt::ui {
 
@@ -16,6 +17,11 @@ public:
     // A key that reached the screen through another control is handled as
     // if this field had it.
     void takeKey(QKeyEvent* e) { keyPressEvent(e); }
+    // The button Enter presses here: a screen reader meets the catcher as
+    // that button (its name, its press), so that the focus tells where Enter
+    // goes. None (null): a panel named by the accessible name.
+    void setStandsFor(QWidget* button);
+    QWidget* standsFor() const { return standsFor_; }
 
 signals:
     void keyPress(unsigned char ch);
@@ -27,6 +33,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    QPointer<QWidget> standsFor_;
 };
 
 } // namespace zunt::ui

@@ -5,6 +5,7 @@
 #include "toolkit/image_list.h"
 #include "toolkit/text.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -173,6 +174,11 @@ void PictureImage::paintEvent(QPaintEvent*) {
         DrawFocusMark(p, rect());
 }
 
+void PictureImage::setFocusMarked(bool on) {
+    focusMark_ = on;
+    update();
+}
+
 bool PictureImage::showsFocusMark() const {
     return focusMark_ && hasFocus();
 }
@@ -242,6 +248,48 @@ void EventLabel::mouseMoveEvent(QMouseEvent* e) {
 
 void EventLabel::mouseReleaseEvent(QMouseEvent* e) {
     ReportRelease(this, leftPressed_, e);
+}
+
+void EventLabel::setLink(bool on) {
+    if (link_ == on)
+        return;
+    link_ = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+    // An interface made before (when the text was set) was a label's: the
+    // next one asked for is made as a link.
+    if (QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(this)));
+}
+
+void EventLabel::keyPressEvent(QKeyEvent* e) {
+    const int key = e->key();
+    if (link_ && e->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (!e->isAutoRepeat())
+            press();
+        return;
+    }
+    // Other keys go on to the screen.
+    e->ignore();
+}
+
+void EventLabel::focusInEvent(QFocusEvent* e) {
+    QLabel::focusInEvent(e);
+    update();
+}
+
+void EventLabel::focusOutEvent(QFocusEvent* e) {
+    QLabel::focusOutEvent(e);
+    update();
+}
+
+void EventLabel::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    if (link_ && hasFocus()) {
+        QPainter p(this);
+        DrawFocusMark(p, rect());
+    }
 }
 
 } // namespace zunt::ui

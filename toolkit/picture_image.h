@@ -49,6 +49,9 @@ public:
     void press();
     // The player moved the keyboard focus here (Tab): the mark shows.
     bool showsFocusMark() const;
+    // The mark shows without a Tab: where the keyboard starts on a screen,
+    // so that the first Space or Enter presses the button it marks.
+    void setFocusMarked(bool on);
 
     int tag = 0;
 
@@ -94,6 +97,13 @@ public:
     // The label shows a masked word: a screen reader spells it (SpokenWord).
     void setSpellsWord(bool on) { spellsWord_ = on; }
     bool spellsWord() const { return spellsWord_; }
+    // A link: reached by Tab, marked while it has the focus, clicked by
+    // Enter or Space, and a link for a screen reader (named by its
+    // accessible name when one is set, else by its text).
+    void setLink(bool on);
+    bool isLink() const { return link_; }
+    // Clicked by a key or by a screen reader.
+    void press() { emit clicked(); }
 
 signals:
     void mouseEnter();
@@ -109,10 +119,15 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     bool leftPressed_ = false;
     bool spellsWord_ = false;
+    bool link_ = false;
 };
 
 } // namespace zunt::ui

@@ -28,6 +28,11 @@ public:
     // The page has been let go while nobody saw it: a new navigation needs a
     // new backend (bringing it back would load its last page again).
     virtual bool discarded() const = 0;
+    // Which control of the page takes the keyboard focus when the page gets
+    // it: the first or the last one that takes keys (field, button, link),
+    // or the one it had (the first when it had none).
+    enum class FocusAt { First, Last, Kept };
+    virtual void focusControl(FocusAt at) = 0;
 
     // A main-frame load ended: ok false for a navigation error (not for a load
     // that was stopped or replaced by a new one).

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "toolkit/web_view.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/borderless_form.h"
 #include "toolkit/free_memory.h"
 #include "toolkit/web_backend.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -21,6 +24,7 @@
 #include <QVector>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 // Exported by Qt Gui (the setter behind Qt::AA_ShareOpenGLContexts).
 void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -60,9 +64,16 @@ void QuietEngineReports() {
 
 ZuntCreateWebBackend LoadFactory() {
     const QString bin = QCoreApplication::applicationDirPath();
-    const QStringList dirs = {bin, bin + QStringLiteral("/" ZUNT_WEBVIEW_PLUGIN_DIR_FROM_BIN),
-                              QStringLiteral(ZUNT_WEBVIEW_PLUGIN_DIR),
-                              QStringLiteral(ZUNT_WEBVIEW_BUILD_DIR)};
+    QStringList dirs = {bin, bin + QStringLiteral("/" ZUNT_WEBVIEW_PLUGIN_DIR_FROM_BIN)};
+    // A test or benchmark program in a folder of its own within a build tree:
+    // the tree's top, the nearest folder above that holds CMakeCache.txt.
+    QDir up(bin);
+    for (int level = 0; level < 4 && up.cdUp(); ++level) {
+        if (QFileInfo::exists(up.filePath(QStringLiteral("CMakeCache.txt")))) {
+            dirs.push_back(up.path());
+            break;
+        }
+    }
     for (const QString& dir : dirs) {
         const QString path = dir + QStringLiteral("/libzunt-webengine.so");
         if (!QFileInfo::exists(path))
@@ -85,10 +96,13 @@ ZuntCreateWebBackend LoadFactory() {
 // active window, which counts as its screen's activation.
 class Carrier : public QWidget {
 public:
-    Carrier(QWidget* screen, const QString& name)
-        : QWidget(screen, Qt::Tool | Qt::FramelessWindowHint) {
+    // tabOut: the page's Tab (true) or Shift+Tab (false) went past its last
+    // or first control.
+    Carrier(QWidget* screen, const QString& name, std::function<void(bool next)> tabOut)
+        : QWidget(screen, Qt::Tool | Qt::FramelessWindowHint), tabOut_(std::move(tabOut)) {
         setObjectName(name + QStringLiteral("Carrier"));
-        setWindowTitle(name);
+        // The desktop and a screen reader name the page's window as its screen.
+        setWindowTitle(screen->windowTitle());
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
@@ -116,9 +130,28 @@ public:
         cover_->show();
     }
 
+    // Called once the carrier is the active window (at once when it is).
+    void whenActive(std::function<void()> f) {
+        if (isActiveWindow())
+            f();
+        else
+            whenActive_ = std::move(f);
+    }
+
 protected:
+    // The page hands the focus on past its ends: to the screen's controls.
+    bool focusNextPrevChild(bool next) override {
+        tabOut_(next);
+        return true;
+    }
     bool event(QEvent* e) override {
         const bool handled = QWidget::event(e);
+        if (e->type() == QEvent::WindowActivate) {
+            if (auto f = std::exchange(whenActive_, nullptr))
+                f();
+        } else if (e->type() == QEvent::WindowDeactivate || e->type() == QEvent::Hide) {
+            whenActive_ = nullptr;
+        }
         if (e->type() == QEvent::WindowActivate)
             BorderlessForm::NoteActivation(this, true);
         else if (e->type() == QEvent::WindowDeactivate)
@@ -128,7 +161,22 @@ protected:
 
 private:
     QLabel* cover_ = nullptr;
+    std::function<void(bool)> tabOut_;
+    std::function<void()> whenActive_;
 };
+
+// The control a screen's Tab (next) or Shift+Tab goes to from w: one that
+// takes the focus by Tab, shown and enabled; null when there is none but w.
+QWidget* NextControl(QWidget* w, bool next) {
+    QWidget* screen = w->window();
+    for (QWidget* c = next ? w->nextInFocusChain() : w->previousInFocusChain(); c && c != w;
+         c = next ? c->nextInFocusChain() : c->previousInFocusChain()) {
+        if (c->window() == screen && (c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(screen) &&
+            c->isEnabled())
+            return c;
+    }
+    return nullptr;
+}
 
 // How long a site may take to answer before the engine is left to try it.
 constexpr int ProbeLimitMs = 5000;
@@ -287,7 +335,8 @@ void WebView::attachEngine() {
     }
     if (!backend_) {
         if (!carrier_)
-            carrier_ = new Carrier(screen_, area_->objectName());
+            carrier_ = new Carrier(screen_, area_->objectName(),
+                                   [this](bool next) { tabOutOfPage(next); });
         backend_.reset(g_factory(carrier_));
         pageLoaded_ = false;
         backend_->onLoadEnded = [this](bool ok, const QString& url) {
@@ -303,6 +352,10 @@ void WebView::attachEngine() {
                     follow(); // the page shows now
                 });
             }
+            // A page loaded anew where the player's keys are (a form sent,
+            // the list fetched again) has them in its first control.
+            if (covering_ && QApplication::activeWindow() == carrier_)
+                backend_->focusControl(WebBackend::FocusAt::Kept);
             if (!ok)
                 emit navigateError(url);
             emit downloadComplete();
@@ -347,6 +400,23 @@ void WebView::siteProbed(bool mayAnswer) {
 }
 
 bool WebView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == screen_ && e->type() == QEvent::WindowActivate && tabTarget_) {
+        // The keys came back from the page: the control they reached shows
+        // its mark as after a Tab (the window's activation alone would not).
+        QWidget* target = std::exchange(tabTarget_, nullptr);
+        if (target == screen_->focusWidget()) {
+            QFocusEvent in(QEvent::FocusIn, tabReason_);
+            QCoreApplication::sendEvent(target, &in);
+        }
+    }
+    if (watched == area_ && e->type() == QEvent::FocusIn && !quietFocus_) {
+        // The screen's Tab, or its activation, reached the page's place.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        takeKeyboard(reason == Qt::TabFocusReason       ? WebBackend::FocusAt::First
+                     : reason == Qt::BacktabFocusReason ? WebBackend::FocusAt::Last
+                                                        : WebBackend::FocusAt::Kept);
+        return false;
+    }
     switch (e->type()) {
     case QEvent::Move:
     case QEvent::Resize:
@@ -379,10 +449,17 @@ void WebView::follow() {
     const bool shown = screen->isVisible() && !screen->isMinimized() && window &&
                        window->isExposed() && area_->isVisibleTo(screen) && !seen.isEmpty();
     if (!shown) {
+        const bool hadKeys = QApplication::activeWindow() == carrier_;
         if (carrier_->isVisible())
             carrier_->hide();
+        // Moved away or hidden itself (not out of sight with its screen):
+        // the controls it covered are the screen's again.
+        if (seen.isEmpty() || !area_->isVisibleTo(screen))
+            uncover(hadKeys);
         return;
     }
+    if (carrier_->windowTitle() != screen->windowTitle())
+        carrier_->setWindowTitle(screen->windowTitle()); // the screen's language may have changed
     carrier_->setGeometry(QRect(screen->mapToGlobal(seen.topLeft()), seen.size()));
     QWidget* page = backend_->widget();
     page->setGeometry(QRect(place.topLeft() - seen.topLeft(), place.size()));
@@ -392,6 +469,104 @@ void WebView::follow() {
     static_cast<Carrier*>(carrier_.data())->setCover(pageLoaded_ ? QPixmap() : screen->grab(seen));
     if (!carrier_->isVisible())
         carrier_->show();
+    if (pageLoaded_)
+        cover(seen);
+}
+
+bool WebView::showsPage() const {
+    if (!backend_ || backend_->discarded() || !pageLoaded_ || !screen_)
+        return false;
+    return !(QRect(area_->mapTo(screen_, QPoint(0, 0)), area_->size()) & screen_->rect()).isEmpty();
+}
+
+// The page lies over the screen's controls in `seen`: they leave the Tab
+// order and the screen reader's view, the page's place takes the screen's
+// focus, and the page takes the keyboard when its screen has it.
+void WebView::cover(QRect seen) {
+    QWidget* screen = screen_;
+    const bool first = !covering_;
+    covering_ = true;
+    for (QObject* o : screen->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w == area_ || w->isWindow() || !seen.contains(w->geometry()))
+            continue;
+        const bool known = std::any_of(covered_.begin(), covered_.end(),
+                                       [w](const Covered& c) { return c.widget == w; });
+        if (known)
+            continue;
+        covered_.push_back({w, w->focusPolicy(), IsHiddenFromScreenReader(w)});
+        w->setFocusPolicy(Qt::NoFocus);
+        HideFromScreenReader(w);
+    }
+    area_->setFocusPolicy(Qt::TabFocus);
+    if (!first)
+        return;
+    // The page takes the keys as it shows; they go back where they were
+    // when it goes.
+    QWidget* focus = screen->focusWidget();
+    if (focus && focus != area_)
+        focusBefore_ = focus;
+    quietFocus_ = true;
+    area_->setFocus(Qt::OtherFocusReason);
+    quietFocus_ = false;
+    if (QApplication::activeWindow() == screen || QApplication::activeWindow() == carrier_)
+        takeKeyboard(WebBackend::FocusAt::Kept);
+}
+
+void WebView::uncover(bool hadKeys) {
+    if (!covering_)
+        return;
+    covering_ = false;
+    for (const Covered& c : covered_) {
+        if (!c.widget)
+            continue;
+        c.widget->setFocusPolicy(c.policy);
+        if (!c.wasHidden)
+            ShowToScreenReader(c.widget);
+    }
+    covered_.clear();
+    const bool hadFocus = area_->hasFocus() || screen_->focusWidget() == area_;
+    area_->setFocusPolicy(Qt::NoFocus);
+    if (hadFocus || hadKeys) {
+        QWidget* back = focusBefore_ && focusBefore_->isVisibleTo(screen_)
+                            ? focusBefore_.data()
+                            : NextControl(area_, true);
+        if (back && hadKeys)
+            handBack(back, Qt::TabFocusReason);
+        else if (back)
+            back->setFocus(Qt::OtherFocusReason);
+    }
+    focusBefore_ = nullptr;
+}
+
+void WebView::takeKeyboard(WebBackend::FocusAt at) {
+    if (!carrier_ || !carrier_->isVisible() || !showsPage() || !screen_->isEnabled())
+        return;
+    auto* carrier = static_cast<Carrier*>(carrier_.data());
+    carrier->raise();
+    carrier->activateWindow();
+    // The page's control is focused once the window has the keys: a screen
+    // reader hears of a focus only in the active window.
+    carrier->whenActive([this, at] {
+        if (backend_)
+            backend_->focusControl(at);
+    });
+}
+
+void WebView::tabOutOfPage(bool next) {
+    QWidget* target = screen_ ? NextControl(area_, next) : nullptr;
+    if (!target) {
+        backend_->focusControl(next ? WebBackend::FocusAt::First : WebBackend::FocusAt::Last);
+        return;
+    }
+    handBack(target, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void WebView::handBack(QWidget* target, Qt::FocusReason reason) {
+    target->setFocus(reason);
+    tabTarget_ = target;
+    tabReason_ = reason;
+    screen_->activateWindow();
 }
 
 void WebView::navigate(const QString& url) {

@@ -25,7 +25,8 @@
 // and paints beneath it (on the screens' parchment), so no blank page ever
 // flashes over a screen, while the carrier is stacked with its screen as it
 // shows, below any window opened over the screen later. A page that nobody sees is frozen and then
-// let go once its loads have ended.
+// let go once its loads have ended. A page on show has its screen's keyboard
+// (see cover()).
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -35,10 +36,12 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "toolkit/web_backend.h"
 
 namespace zunt::ui {
 
-class WebBackend;
 class SiteProbe;
 
 class WebView : public QObject {
@@ -74,6 +77,9 @@ public:
     bool hasEngine() const { return backend_ != nullptr; }
     // The window that shows the page, once the view has a page; else null.
     QWidget* carrier() const { return carrier_; }
+    // A page whose first load has ended lies over its screen (it may be
+    // hidden with the screen for now): what the player typed in it is there.
+    bool showsPage() const;
 
 signals:
     void downloadComplete();
@@ -93,6 +99,28 @@ private:
     void siteProbed(bool mayAnswer);
     // Places, shows or hides the carrier after its screen or the area changed.
     void follow();
+    // While a page shows over its screen it takes the screen's keyboard:
+    // the controls under it are out of the screen's Tab order and out of a
+    // screen reader's view; the page's place in the screen stands in the
+    // Tab order for the page, whose Tab past its last control goes on to
+    // the screen's next one.
+    void cover(QRect seen);
+    void uncover(bool hadKeys);
+    void takeKeyboard(WebBackend::FocusAt at);
+    void tabOutOfPage(bool next);
+    // The screen takes the keys back, target the focus, its mark shown.
+    void handBack(QWidget* target, Qt::FocusReason reason);
+    QPointer<QWidget> tabTarget_;
+    Qt::FocusReason tabReason_ = Qt::TabFocusReason;
+    struct Covered {
+        QPointer<QWidget> widget;
+        Qt::FocusPolicy policy;
+        bool wasHidden;
+    };
+    std::vector<Covered> covered_;
+    QPointer<QWidget> focusBefore_;
+    bool covering_ = false;
+    bool quietFocus_ = false;
     QWidget* area_;
     QPointer<QWidget> screen_;
     QPointer<QWindow> screenWindow_;

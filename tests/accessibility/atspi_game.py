@@ -155,6 +155,12 @@ def names(root, role):
     return [acc.name for acc in descendants(root) if acc.getRoleName() == role]
 
 
+def box_text(box):
+    """A box's text, from its one label, on one line."""
+    labels = [a.name for a in descendants(box) if a.getRoleName() == "label"]
+    return " ".join(" ".join(labels).split())
+
+
 def press(acc):
     action = acc.queryAction()
     for i in range(action.nActions):
@@ -251,14 +257,14 @@ class Game:
 
     def play(self):
         t = self.t
-        # The offline notice: an alert named by its title, its text its
-        # description, announced as it shows, the focus on something named.
+        # The offline notice: an alert named by its title, its text in a
+        # label, announced as it shows, the focus on the button Enter presses.
         box = self.wait_window("alert", t["box"], 60)
-        check(box.description == t["noNet"], "the notice's description: %r" % box.description)
+        check(box_text(box) == t["noNet"], "the notice's text: %r" % box_text(box))
         wait_for(lambda: any(e[0] == "window:activate" and e[1] == "alert" and e[2] == t["box"]
                              for e in self.events), "the notice announced")
         focus = wait_for(self.focused, "the focus in the notice")
-        check(focus.name == t["noNet"] and focus.getRoleName() == "panel",
+        check(focus.name == t["close"] and focus.getRoleName() == "push button",
               "the focus in the notice: %s %r" % (focus.getRoleName(), focus.name))
         press(self.button(box, t["close"]))
         self.wait_gone(box, "the notice")
@@ -328,7 +334,8 @@ class Game:
         # Play Again: the upload question; No keeps the game and goes back.
         press(self.button(end, t["playAgain"]))
         box = self.wait_window("alert", t["box"])
-        check(box.description == t["upload"], "the upload question: %r" % box.description)
+        check(wait_for(lambda: box_text(box) == t["upload"] or None, "the upload question"),
+              "the upload question: %r" % box_text(box))
         press(self.button(box, t["no"]))
         menu = self.frame_showing("push button", t["menu"][0])
         press(self.button(menu, t["menu"][3]))

@@ -10,6 +10,8 @@
 
 #include "site/site_process.h"
 
+#include "screens/about_screen.h"
+#include "screens/end_screen.h"
 #include "screens/high_score_screen.h"
 #include "screens/main_menu.h"
 #include "screens/message_box.h"
@@ -19,6 +21,7 @@
 #include "toolkit/web_view.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
@@ -189,6 +192,45 @@ private slots:
         QVERIFY(p.hasOnlineAccount()); // the typed name has replaced the offline name
     }
 
+    // A game built or installed without a site plays offline by choice: no
+    // page is asked for, no notice shows, New Game asks for a name, and the
+    // typed name never makes an account to upload for; the high scores offer
+    // no online list and the About screen no feedback book.
+    void noSiteMeansOfflinePlayByChoice() {
+        Harness h;
+        WriteWords(h);
+        h.build = WithSite(QString());
+        Program& p = h.create();
+        h.start();
+        QVERIFY(WaitActive(p.menu));
+        QVERIFY(p.accountCheckDone);
+        QCOMPARE(p.session.PlayerName, Bytes(OfflineUserName));
+        QCOMPARE(p.menu->accountView->left(), 800);
+        QCOMPARE(p.menu->accountView->currentUrl(), QString());
+        QVERIFY(!p.box->isVisible());
+
+        Click(p.menu->highScoreImage);
+        HighScoreScreen& s = *p.highScores;
+        QVERIFY(WaitActive(&s));
+        QCOMPARE(s.topListView->currentUrl(), QString());
+        QVERIFY(!s.toggleImage->isVisible());
+        QCOMPARE(s.topListView->left(), 500); // out of the screen
+        QTest::keyClick(s.keyCatcher, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.isVisible(), 5000);
+
+        QVERIFY(WaitActive(p.menu));
+        Click(p.menu->newGameImage);
+        QVERIFY(p.menu->entryField->isVisible());
+        p.menu->entryField->setText("Ann");
+        Click(p.menu->enterImage);
+        QTRY_VERIFY_WITH_TIMEOUT(p.play->isVisible(), 15000);
+        QVERIFY(!p.box->isVisible());
+        QVERIFY(!p.hasOnlineAccount()); // no upload question at the game's end
+        QVERIFY(!p.about->feedbackLink->isVisibleTo(p.about));
+        QVERIFY(!p.about->feedbackLabel->isVisibleTo(p.about));
+        QCOMPARE(p.menu->accountView->currentUrl(), QString());
+    }
+
     // A site that takes the connection and never sends a page: the check
     // ends as one that cannot connect, once the page has had its 20 seconds.
     void siteThatNeverAnswersMeansOfflinePlay() {
@@ -268,9 +310,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(p.play->isVisible(), 15000);
     }
 
-    // Sign out in the online top list ends the session: this run keeps the
-    // name, the next start shows the sign-in page, and it stays there while
-    // the player takes their time.
+    // Sign out in the online top list ends the session, in this run too
+    // (the name stays the running game's), the next start shows the sign-in
+    // page, and it stays there while the player takes their time.
     void signOutInTheTopListShowsTheSignInPageNextTime() {
         Harness h;
         TempDir siteDir;
@@ -303,7 +345,7 @@ private slots:
                                  "document.querySelector('h1') !== null && "
                                  "document.querySelector('form.playing') === null"));
             QCOMPARE(ui::FromCp1251(p.session.PlayerName), QString("Ann Lee"));
-            QVERIFY(p.hasOnlineAccount());
+            QTRY_VERIFY_WITH_TIMEOUT(!p.hasOnlineAccount(), PageTimeout);
             p.OrderlyExit();
             h.destroy();
         }
@@ -316,6 +358,55 @@ private slots:
         QVERIFY(!p.box->isVisible());
         QCOMPARE(p.menu->accountView->left(), 0);
         QVERIFY(ShowsSignInPage(p));
+    }
+
+    // Signed in, "Playing as" the account; signed out on the top list in the
+    // middle of a game: the menu names nobody, the lost word's Play Again
+    // offers no upload and none goes out, and New Game asks for a name.
+    void signOutEndsTheAccountInTheRunningGame() {
+        Harness h;
+        TempDir siteDir;
+        SiteProcess site({"--db", (siteDir.path() / "site.sqlite").string()});
+        WriteWords(h);
+        h.build = WithSite(SiteUrl(site));
+        Program& p = h.create();
+        h.start();
+        QVERIFY(ShowsSignInPage(p));
+        CreateAccount(p, "Ann Lee");
+        ExpectOnline(p, "Ann Lee");
+        QVERIFY(WaitActive(p.menu));
+        QTRY_VERIFY(p.menu->playingAsLabel->isVisible());
+        QCOMPARE(p.menu->playingAsLabel->text(), QStringLiteral("Playing as Ann Lee"));
+        Click(p.menu->newGameImage);
+        QVERIFY(WaitActive(p.play));
+
+        HighScoreScreen& s = *p.highScores;
+        p.play->onHighScoreClicked();
+        QVERIFY(WaitActive(&s));
+        QTRY_VERIFY_WITH_TIMEOUT(s.toggleImage->isVisible(), PageTimeout);
+        Click(s.toggleImage);
+        QVERIFY(PageSays(&s, "document.querySelector('form.playing') !== null"));
+        RunScript(&s, "document.querySelector('form.playing button').click()");
+        QTRY_VERIFY_WITH_TIMEOUT(!p.hasOnlineAccount(), PageTimeout);
+        QVERIFY(!p.menu->playingAsLabel->isVisibleTo(p.menu));
+        Click(s.closeImage);
+        QVERIFY(WaitActive(p.play));
+
+        // The round is lost; the game keeps its name for the table.
+        for (QChar c : QStringLiteral("bcdfgjkmnq") /* in none of the words */) {
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(p.play->keyCatcher, &press);
+        }
+        QVERIFY(WaitActive(p.end));
+        Click(p.end->playAgainImage);
+        QVERIFY(WaitActive(p.menu));
+        QVERIFY(!p.box->isVisible());
+        QVERIFY(p.box->uploadView->currentUrl().isEmpty());
+        QVERIFY(!p.menu->playingAsLabel->isVisible());
+        Click(p.menu->newGameImage);
+        QVERIFY(p.menu->entryField->isVisible());
+        QVERIFY(!p.play->isVisible());
+        QVERIFY(!p.hasOnlineAccount());
     }
 
     void playWithoutAnAccount() {

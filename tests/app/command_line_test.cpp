@@ -122,6 +122,31 @@ private slots:
         QVERIFY(!ReadFile(folder + "/Words1.zunt").isEmpty());
     }
 
+    // An address the game will not take is said once, on standard error, and
+    // the game starts without a site; one it takes, or none, is not remarked.
+    void refusedSiteAddressIsSaidOnceAtStart_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("not http") << "ftp://127.0.0.1:9" << true;
+        QTest::newRow("no host") << "https://:8443" << true;
+        QTest::newRow("loopback http") << "http://127.0.0.1:9" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void refusedSiteAddressIsSaidOnceAtStart() {
+        QFETCH(QString, address);
+        QFETCH(bool, refused);
+        QTemporaryDir home;
+        auto env = GameEnv(home.path());
+        env.insert("ZUNT_SITE_BASE_URL", address);
+        const Run r = Start({"--user-folder"}, env, home.path());
+        QCOMPARE(r.exitCode, 0);
+        const int said = r.err.count("the site address ");
+        QVERIFY2(said == (refused ? 1 : 0), qPrintable(r.err));
+        if (refused)
+            QVERIFY2(r.err.contains(address) && r.err.contains("without its site"),
+                     qPrintable(r.err));
+    }
+
     void userFolderThatCannotBeMadeEndsWithAMessage_data() {
         QTest::addColumn<bool>("withHome");
         QTest::addColumn<QString>("dataHome"); // relative to the test folder; "-" leaves it unset

@@ -237,15 +237,15 @@ private slots:
         QVERIFY(Above(p.highScores, p.menu));
     }
 
-    // Tab and Shift+Tab move the mark through the menu in the order it is
-    // shown, and Space presses the marked picture as Enter does.
+    // The mark is on New Game from the start; Tab and Shift+Tab move it
+    // through the menu in the order it is shown, and Space presses the
+    // marked picture as Enter does.
     void tabShiftTabAndSpaceOnTheMainMenu() {
         Harness h;
         Program& p = h.create();
         p.accountCheckDone = true; // no account check: no notice of its own
         h.start();
         ZUNT_VERIFY_ACTIVE(p.menu);
-        Key("Tab");
         QTRY_VERIFY(p.menu->newGameImage->showsFocusMark());
         Key("Tab");
         Key("Tab");
@@ -262,9 +262,10 @@ private slots:
     }
 
     // A whole game without a mouse: the offline notice closed by Enter, New
-    // Game and the name field reached by Tab, a word guessed by typed letters
-    // (also while a picture button has the focus), the game left through the
-    // box by keys.
+    // Game marked from the start and pressed by Enter, the name typed into
+    // the field that takes the focus, a word guessed by typed letters (also
+    // while a picture button has the focus), the game left through the box
+    // by keys.
     void wholeGameByKeyboard() {
         Harness h;
         h.writeWords("Words1.zunt", {"PLANET", "PLANET", "PLANET", "PLANET"});
@@ -277,28 +278,11 @@ private slots:
         QTRY_VERIFY(!p.box->isVisible());
         ZUNT_VERIFY_ACTIVE(p.menu);
 
-        // The first Tab shows where the keyboard is: on New Game, marked in
-        // place; nothing else of the menu changes.
-        const QImage before = p.menu->grab().toImage();
-        QVERIFY(!p.menu->newGameImage->showsFocusMark());
-        Key("Tab");
+        // The keyboard's place is marked on New Game, the notice once closed.
         QTRY_VERIFY(p.menu->newGameImage->showsFocusMark());
-        const QImage after = p.menu->grab().toImage();
-        const QRect mark = p.menu->newGameImage->geometry();
-        bool changedInside = false;
-        for (int y = 0; y < before.height(); ++y)
-            for (int x = 0; x < before.width(); ++x)
-                if (before.pixel(x, y) != after.pixel(x, y)) {
-                    QVERIFY2(mark.contains(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
-                    changedInside = true;
-                }
-        QVERIFY(changedInside);
-
         Key("Return");
         QTRY_VERIFY(p.menu->entryField->isVisible());
-        QVERIFY(!p.menu->entryField->hasFocus()); // the field does not take it by itself
-        Key("Tab");
-        QTRY_VERIFY(p.menu->entryField->hasFocus());
+        QTRY_VERIFY(p.menu->entryField->hasFocus()); // the name goes straight in
         TypeOnKeyboard("Kay");
         QCOMPARE(p.menu->entryField->text(), QString("Kay"));
         Key("Return");

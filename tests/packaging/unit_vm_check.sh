@@ -1,9 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs as root inside the throw-away machine of unit_vm_test.sh, beside
-# zunt-site.deb: installs the package, gives it its PostgreSQL database as the
-# deployment notes do, starts the installed unit under systemd and checks
-# that the service serves, stores, throttles and runs confined.
+# zunt-site.deb, on a machine without PostgreSQL: installs the package,
+# starts the installed unit under systemd on its default store and checks
+# that the service serves, stores, throttles and runs confined; that an
+# upgrade restarts the running instances, a removal stops them and a purge
+# takes user, group and state away; then installs PostgreSQL from the
+# packages kept in /var/local/zunt-pg and moves the site to it as the
+# deployment notes say.
 set -eu
 port=8081
 site=http://127.0.0.1:$port
@@ -14,15 +18,16 @@ fail() {
     exit 1
 }
 cd "$(dirname "$0")"
-db='postgresql://zunt-site@/zunt?host=/var/run/postgresql'
+db=/var/lib/zunt-site/zunt-site.sqlite
+pg='postgresql://zunt-site@/zunt?host=/var/run/postgresql'
 
 echo "boot: $(cat boot.state 2>/dev/null)"
 systemctl --failed --no-legend | grep . && fail "units failed at boot"
-systemctl is-active --quiet postgresql@15-main || fail "PostgreSQL is not running"
+if dpkg-query -W -f='${Status}\n' 'postgresql*' 2>/dev/null | grep -q 'install ok installed'; then
+    fail "PostgreSQL is installed"
+fi
 
 dpkg -i zunt-site.deb >dpkg.log 2>&1 || { cat dpkg.log; fail "dpkg -i failed"; }
-runuser -u postgres -- createuser zunt-site
-runuser -u postgres -- createdb -O zunt-site zunt
 
 # Waits up to a minute for instance $1 to answer; gives up at once when its
 # process has ended (systemd restarting it counts as ending).
@@ -58,7 +63,7 @@ code=$(status "$site/app/receive.php?key=$key&user=VmPlayer&score=50&words=3")
     fail "an upload with a wrong key is not refused"
 scores=$(runuser -u zunt-site -- zunt-site --dump-scores --db "$db")
 [ "$(printf '%s\n' "$scores" | grep -c .)" = 1 ] && printf '%s\n' "$scores" | grep -qx "$(printf '50\t3\tVmPlayer')" ||
-    fail "the database holds '$scores', not the one upload"
+    fail "the store $db holds '$scores', not the one upload"
 systemctl restart "$unit"
 answers $port || fail "the service does not answer after a restart"
 curl -s -o scores.html "$site/app/unverified.php"
@@ -121,9 +126,58 @@ fi
 exposure=$(systemd-analyze security --no-pager "$unit" 2>&1 |
     sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p')
 echo "exposure level of the running $unit: ${exposure:-none}"
-[ -n "$exposure" ] && awk -v e="$exposure" 'BEGIN { exit !(e <= 1.0) }' ||
-    fail "the running instance's exposure is '$exposure', not 1.0 or less"
+[ -n "$exposure" ] && awk -v e="$exposure" 'BEGIN { exit !(e <= 0.9) }' ||
+    fail "the running instance's exposure is '$exposure', not 0.9 or less"
+echo "served, stored, throttled, confined"
+
+# An upgrade (the same package again: dpkg hands postinst the version it
+# replaces) restarts the instances that run, on the new program, and starts
+# none that did not run.
+systemctl start zunt-site@8082.service
+answers 8082 || fail "zunt-site@8082 does not answer"
+pid1=$(systemctl show -p MainPID --value zunt-site@8081) pid2=$(systemctl show -p MainPID --value zunt-site@8082)
+dpkg -i zunt-site.deb >dpkg.log 2>&1 || { cat dpkg.log; fail "the upgrade failed"; }
+for p in 8081 8082; do
+    answers $p || fail "zunt-site@$p does not answer after the upgrade"
+done
+[ "$(systemctl show -p MainPID --value zunt-site@8081)" != "$pid1" ] &&
+    [ "$(systemctl show -p MainPID --value zunt-site@8082)" != "$pid2" ] ||
+    fail "the upgrade did not restart the running instances"
+systemctl is-active --quiet zunt-site@8083 && fail "the upgrade started an instance that did not run"
+# A removal stops them all: none runs on from the removed program.
+dpkg -r zunt-site >dpkg.log 2>&1 || { cat dpkg.log; fail "dpkg -r failed"; }
+for p in 8081 8082; do
+    systemctl is-active --quiet zunt-site@$p && fail "zunt-site@$p runs on after the removal"
+done
+pgrep -u zunt-site >/dev/null && fail "processes of zunt-site run on after the removal: $(pgrep -a -u zunt-site)"
+[ -f "$db" ] || fail "the removal took the store"
+# A purge takes the state, the key, the settings, the user and the group.
+dpkg --purge zunt-site >dpkg.log 2>&1 || { cat dpkg.log; fail "dpkg --purge failed"; }
+grep -i 'could not be removed' dpkg.log && fail "the purge left the user or group"
+getent passwd zunt-site >/dev/null && fail "the purge left the user"
+getent group zunt-site >/dev/null && fail "the purge left the group"
+[ -e /var/lib/zunt-site ] && fail "the purge left /var/lib/zunt-site"
+[ -e /etc/zunt-site ] && fail "the purge left /etc/zunt-site: $(ls -A /etc/zunt-site)"
+echo "upgraded, removed and purged with its instances"
+
+# PostgreSQL, as the deployment notes set it up: its role and database, and
+# the store named in the settings file; the next start uses it.
+dpkg -i /var/local/zunt-pg/*.deb >pg.log 2>&1 || { tail -20 pg.log; fail "PostgreSQL does not install"; }
+systemctl is-active --quiet postgresql@15-main || systemctl start postgresql@15-main
+dpkg -i zunt-site.deb >dpkg.log 2>&1 || { cat dpkg.log; fail "dpkg -i failed"; }
+runuser -u postgres -- createuser zunt-site
+runuser -u postgres -- createdb -O zunt-site zunt
+sed -i "s|^#ZUNT_SITE_DB=postgresql:.*|ZUNT_SITE_DB=$pg|" /etc/zunt-site/site.conf
+grep -q "^ZUNT_SITE_DB=$pg\$" /etc/zunt-site/site.conf || fail "site.conf has no PostgreSQL line to take up"
+systemctl start "$unit" || fail "systemctl start failed on PostgreSQL"
+answers $port || fail "the service on PostgreSQL does not answer"
+key=$(cat /etc/zunt-site/upload.key)
+[ "$(status "$site/app/receive.php?key=$key&user=PgPlayer&score=30&words=2")" = 200 ] ||
+    fail "the upload on PostgreSQL is refused"
+scores=$(runuser -u zunt-site -- zunt-site --dump-scores --db "$pg")
+[ "$scores" = "$(printf '30\t2\tPgPlayer')" ] || fail "the PostgreSQL database holds '$scores'"
+[ -e "$db" ] && fail "the site on PostgreSQL still made $db"
 # A clean stop.
 systemctl stop "$unit"
 [ "$(systemctl show -p Result --value "$unit")" = success ] || fail "the service did not stop cleanly"
-echo "served, stored, throttled, confined"
+echo "moved to PostgreSQL"

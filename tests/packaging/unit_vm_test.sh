@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Boots a throw-away Debian 12 virtual machine with systemd as its init,
-# installs the built zunt-site package there with a real PostgreSQL, starts
-# the installed unit as zunt-site@8081 and zunt-site@8082 under that systemd,
-# sandbox and all, and checks that the service serves, stores an upload in
-# the database, throttles a sign-in flood on both instances at once and
-# really runs confined (unit_vm_check.sh, run inside).
+# Boots a throw-away Debian 12 virtual machine with systemd as its init and
+# no PostgreSQL at all, installs the zunt-site package (made once by
+# packages_made) there, starts the installed unit as zunt-site@8081 and
+# zunt-site@8082 under that systemd, sandbox and all, on its default SQLite
+# store, and checks that the service serves, stores an upload, throttles a
+# sign-in flood on both instances at once and really runs confined; that an
+# upgrade restarts the running instances, a removal stops them and a purge
+# takes the user away; then installs PostgreSQL (from packages kept in the
+# image) and moves the site to it as the deployment notes say
+# (unit_vm_check.sh, run inside).
 #
-# The machine's disk is made once from the Debian mirror apt uses here and
+# The machine's disk is made once from the apt sources this machine uses and
 # kept in the build folder (vm-image/), named for its recipe; each run boots
 # it with its writes thrown away. The check and the package reach the machine
 # on a second disk (a tar archive), its log comes back on a third; the machine
 # has no network. Needs root (the image's files belong to several users),
 # qemu-system-x86 and mmdebstrap, skips where any is missing; uses KVM where
 # the processor virtualises for it and emulates the machine elsewhere (about
-# 90 s a run, 2 to 3 minutes more to make the image).
+# 4 minutes a run emulated, half of it installing PostgreSQL; 2 minutes more
+# to make the image).
 # Usage: unit_vm_test.sh BUILD_DIR
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -29,21 +34,23 @@ command -v mmdebstrap >/dev/null || skip "mmdebstrap missing (scripts/deps insta
 work=$(mktemp -d /tmp/zunt-unit-vm.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The site's package alone.
-cpack --config "$build/CPackConfig.cmake" -B "$work/out" -D CPACK_COMPONENTS_ALL=site \
-    >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
-deb=$(echo "$work"/out/zunt-site_*.deb)
-[ -f "$deb" ] || fail "cpack made no zunt-site package: $(ls "$work/out")"
+# The site's package.
+deb=$(echo "$build"/test-packages/zunt-site_*.deb)
+[ -f "$deb" ] || fail "no zunt-site package in $build/test-packages (the packages_made test makes them)"
 
-# The image: Debian 12 with its kernel, systemd, PostgreSQL, curl and what the
-# package depends on (the first of each choice, without versions), so that
-# dpkg -i needs no network. Its name is the hash of this recipe.
+# The image: Debian 12 with its kernel, systemd, curl and what the package
+# depends on (the first of each choice, without versions), so that dpkg -i
+# needs no network; PostgreSQL only as packages kept in /var/local/zunt-pg,
+# not installed. Its name is the hash of this recipe.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/[[:space:]]//g' | grep . | sort -u)
-packages=$(printf '%s\n' systemd-sysv linux-image-amd64 initramfs-tools postgresql-15 curl procps $depends |
+packages=$(printf '%s\n' systemd-sysv linux-image-amd64 initramfs-tools curl procps $depends |
     sort -u | paste -sd, -)
-mirror=http://deb.debian.org/debian
-sources=("deb $mirror bookworm main" "deb $mirror bookworm-updates main"
-    "deb http://deb.debian.org/debian-security bookworm-security main")
+# The machine's own apt sources, as files mmdebstrap pastes into the image.
+sources=()
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && grep -Eq '^(deb |Types:)' "$f" && sources+=("$f")
+done
+[ ${#sources[@]} -gt 0 ] || skip "this machine has no apt sources to make the image from"
 runner=$(
     cat <<'EOF'
 #!/bin/sh
@@ -73,13 +80,14 @@ WantedBy=multi-user.target
 EOF
 )
 hooks=(
+    'mkdir -p "$1/var/local/zunt-pg/partial" && chroot "$1" apt-get install -y -q --download-only -o Dir::Cache::archives=/var/local/zunt-pg postgresql-15 >/dev/null && rm -rf "$1/var/local/zunt-pg/partial"'
     'install -m 0755 "$1/../runner" "$1/usr/local/sbin/zunt-check-runner"'
     'install -m 0644 "$1/../service" "$1/etc/systemd/system/zunt-check.service"'
     'chroot "$1" systemctl enable zunt-check.service'
     'echo zunt-vm >"$1/etc/hostname"'
     'echo "LABEL=root / ext4 defaults 0 1" >"$1/etc/fstab"'
 )
-key=$(printf '%s\n' "$packages" "${sources[@]}" "$runner" "$service" "${hooks[@]}" | sha256sum | cut -c1-16)
+key=$( (printf '%s\n' "$packages" "$runner" "$service" "${hooks[@]}"; cat "${sources[@]}") | sha256sum | cut -c1-16)
 cache=$build/vm-image
 image=$cache/debian12-$key
 if [ ! -f "$image.img" ]; then
@@ -94,7 +102,7 @@ if [ ! -f "$image.img" ]; then
         # Without the mirror there is no image to make: that is the machine's
         # lack, not the unit's fault.
         grep -Eq 'Could not resolve|Temporary failure|Failed to fetch|Unable to connect' "$work/mmdebstrap.log" &&
-            skip "the Debian mirror cannot be reached to make the machine's image"
+            skip "the apt sources cannot be reached to make the machine's image"
         fail "mmdebstrap failed"
     }
     cp "$(ls "$tree"/boot/vmlinuz-* | tail -1)" "$work/vmlinuz"
@@ -140,4 +148,4 @@ tr -d '\0' <"$work/result.img" >"$work/result.log"
 sed 's/^/  vm: /' "$work/result.log"
 [ -s "$work/result.log" ] || { tail -60 "$work/console.log"; fail "the machine wrote no result"; }
 grep -qx 'check exit status: 0' "$work/result.log" || fail "the check inside the machine failed"
-echo "the installed unit runs under systemd: it serves, stores, throttles and is confined"
+echo "the installed unit runs under systemd without PostgreSQL: it serves, stores, throttles and is confined; upgrade, removal and purge handle its instances; it moves to PostgreSQL"

@@ -84,3 +84,25 @@ TEST(AccountUrls, AppendThePaths) {
     EXPECT_EQ(LoginUrl("http://127.0.0.1:8080"), "http://127.0.0.1:8080/app/login.php");
     EXPECT_EQ(UserUrl("http://127.0.0.1:8080"), "http://127.0.0.1:8080/app/user.php");
 }
+
+// The top list tells a signed-in visitor by its "Playing as" form; a page
+// that is no top list tells nothing, so that an error page never signs the
+// player out.
+TEST(TopListVisitor, SignedInOutOrUnknown) {
+    const Bytes body = "<body class=\"stats\">\n<main class=\"sheet\">\n<h1>Top list</h1>\n";
+    const Bytes form = "<form class=\"playing\" method=\"post\" action=\"/app/logout.php\">\n";
+    struct Case {
+        const char* what;
+        Bytes page;
+        std::optional<bool> want;
+    };
+    const Case cases[] = {
+        {"signed in", body + form + "<table>", true},
+        {"signed out", body + "<table>", false},
+        {"the user page", "<body class=\"user\">\n" + form, std::nullopt},
+        {"an error page", "<body class=\"error\">\n<h1>500</h1>", std::nullopt},
+        {"no page", "", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TopListSignedIn(c.page), c.want) << c.what;
+}

@@ -14,10 +14,13 @@
 #include "toolkit/text.h"
 #include "toolkit/web_view.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdlib>
+#include <memory>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace zunt;
@@ -31,6 +34,42 @@ namespace {
 // A name that only arrives whole when every byte is percent-encoded:
 // "Ана & Бо = 1?" in Windows-1251.
 const Bytes Name = "\xC0\xED\xE0 & \xC1\xEE = 1?";
+
+// Runs the script in the screen's page until it gives true, one run at a time.
+bool PageSays(QWidget* screen, const QString& script, int ms = 40000) {
+    auto yes = std::make_shared<bool>(false);
+    auto asking = std::make_shared<bool>(false);
+    QElapsedTimer time;
+    time.start();
+    while (!*yes && time.elapsed() < ms) {
+        auto* view = screen->findChild<QWebEngineView*>("WebEngineView");
+        if (view && !*asking) {
+            *asking = true;
+            view->page()->runJavaScript(script, [yes, asking](const QVariant& v) {
+                *yes = v.toBool();
+                *asking = false;
+            });
+        }
+        QTest::qWait(50);
+    }
+    return *yes;
+}
+
+// The stored scores' "verified" marks, in the order of arrival.
+std::string VerifiedMarks(const std::string& db) {
+    sqlite3* c = nullptr;
+    std::string marks;
+    if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(c, "SELECT verified FROM scores ORDER BY id", -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            marks += sqlite3_column_int(stmt, 0) ? '1' : '0';
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(c);
+    return marks;
+}
 
 } // namespace
 
@@ -128,6 +167,42 @@ private slots:
         }
         const auto dump = runSite({"--dump-scores", "--db", db});
         QCOMPARE(dump.out, Bytes("5\t1\tBo\n9\t1\tBo\n"));
+    }
+
+    // A player who signed in on the menu's sign-in page uploads a verified
+    // score: the game's upload is a navigation of its own view, which carries
+    // the session (a Strict cookie) and no other site's marks.
+    void signedInUploadIsVerified() {
+        TempDir dir;
+        const std::string db = (dir.path() / "site.db").string();
+        SiteProcess site({"--db", db});
+        Harness h;
+        h.build.siteBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(site.port());
+        Program& p = h.create();
+        h.start();
+        QVERIFY(PageSays(p.menu, "location.pathname === '/app/login.php' && "
+                                 "document.readyState === 'complete' && "
+                                 "document.getElementById('register-name') !== null"));
+        p.menu->findChild<QWebEngineView*>("WebEngineView")
+            ->page()
+            ->runJavaScript("document.getElementById('register-name').value = 'Bo';"
+                            "document.getElementById('register-password').value = 'secret12';"
+                            "document.getElementById('register-password2').value = 'secret12';"
+                            "document.getElementById('register-name').form.submit();");
+        QTRY_VERIFY_WITH_TIMEOUT(p.accountCheckDone, 40000);
+        QCOMPARE(p.session.PlayerName, Bytes("Bo"));
+        QVERIFY(p.hasOnlineAccount());
+        p.session.Points = 12;
+        p.session.GuessedWords = 2;
+        MessageBox& box = *p.box;
+        p.end->showActive();
+        QVERIFY(WaitActive(p.end));
+        box.RaiseMessageBox("send?", "F4;PlayAgain", p.end, 150, 150, {p.end}, RaisedByEnd);
+        QVERIFY(WaitActive(&box));
+        QTest::keyClick(box.keyCatcher, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(box.text(), Bytes("Done"), 30000);
+        QCOMPARE(runSite({"--dump-scores", "--db", db}).out, Bytes("12\t2\tBo\n"));
+        QCOMPARE(VerifiedMarks(db), std::string("1"));
     }
 
     // Nothing answers: the box still ends at "Done", and Close leaves.

@@ -291,8 +291,8 @@ TEST_F(SiteServer, RegisterSignInAndTheUserPage) {
     EXPECT_NE(res->body.find("name=\"action\" value=\"signin\""), std::string::npos);
     EXPECT_NE(res->body.find("name=\"action\" value=\"register\""), std::string::npos);
 
-    // "Иван Petrov" in Windows-1251, as a browser posts it from a windows-1251 page.
-    const std::string name = "\xC8\xE2\xE0\xED Petrov";
+    // "Иван Петров" in Windows-1251, as a browser posts it from a windows-1251 page.
+    const std::string name = "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2";
     res = post("/app/login.php", "action=register&name=" + percentEncode(name) +
                                      "&password=secret1&password2=secret1");
     ASSERT_TRUE(res);
@@ -300,7 +300,7 @@ TEST_F(SiteServer, RegisterSignInAndTheUserPage) {
     EXPECT_EQ(res->get_header_value("Location"), "/app/user.php");
     const std::string setCookie = res->get_header_value("Set-Cookie");
     EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(setCookie.find("SameSite=Lax"), std::string::npos);
+    EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos);
     const std::string cookie = cookiePair(res);
     ASSERT_EQ(cookie.size(), std::string("zunt_session=").size() + 32) << cookie;
 
@@ -319,8 +319,9 @@ TEST_F(SiteServer, RegisterSignInAndTheUserPage) {
     EXPECT_EQ(res->get_header_value("Location"), "/app/user.php");
 
     // Signing in again, with the name in other letter case, opens a second session.
-    res = post("/app/login.php", "action=signin&name=" + percentEncode("\xE8\xE2\xE0\xED PETROV") +
-                                     "&password=secret1");
+    res = post("/app/login.php",
+               "action=signin&name=" + percentEncode("\xE8\xE2\xE0\xED \xCF\xC5\xD2\xD0\xCE\xC2") +
+                   "&password=secret1");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 303);
     const std::string second = cookiePair(res);
@@ -470,8 +471,8 @@ TEST_F(SiteServer, UploadNeedsTheKeyAndStoresTheNameBytesIntact) {
     }
     EXPECT_EQ(dump(), "");
 
-    // "Ана & Bo = 1? ив+" with Cyrillic bytes, exactly as the game encodes it.
-    const std::string name = "\xC0\xED\xE0 & Bo = 1? \xE8\xE2+";
+    // "Ана & Бо = 1? ив+" with Cyrillic bytes, exactly as the game encodes it.
+    const std::string name = "\xC0\xED\xE0 & \xC1\xEE = 1? \xE8\xE2+";
     auto res = get(upload(key + "&user=" + percentEncode(name) + "&score=37&words=4"));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -487,7 +488,7 @@ TEST_F(SiteServer, UploadNeedsTheKeyAndStoresTheNameBytesIntact) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), kHtml);
-    const std::string row = "\xC0\xED\xE0 &amp; Bo = 1? \xE8\xE2+";
+    const std::string row = "\xC0\xED\xE0 &amp; \xC1\xEE = 1? \xE8\xE2+";
     const auto first = res->body.find(row);
     ASSERT_NE(first, std::string::npos);
     EXPECT_LT(first, res->body.find("Ann Lee"));
@@ -1190,7 +1191,8 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
 
 // An upload is verified when it comes with the signed-in session of the
 // account of that name; only verified ones make the top list, which is made
-// anew as soon as one enters it. A name uploads at most five games a minute.
+// anew as soon as one enters it. A registered name takes no upload without
+// its session. A name uploads at most five games a minute.
 TEST_P(OnEitherStore, UploadsAreVerifiedBySessionAndLimitedPerName) {
     // Not at the very end of a minute: the limit counts per minute of the clock.
     while (std::time(nullptr) % 60 > 54) {
@@ -1204,29 +1206,34 @@ TEST_P(OnEitherStore, UploadsAreVerifiedBySessionAndLimitedPerName) {
     struct Case {
         std::string user;
         std::string cookie;
+        int status;
         bool verified;
     };
     const std::vector<Case> cases = {
-        {"Ann", ann, true}, // the session of that account
-        {"ANN", ann, true}, // the same name in other letter case
-        {"Bo", ann, false}, // another name under Ann's session
-        {"Ann", "", false}, // no session
-        {"Ann", "zunt_session=" + std::string(32, 'a'), false}, // a made-up one
+        {"Ann", ann, 200, true}, // the session of that account
+        {"ANN", ann, 200, true}, // the same name in other letter case
+        {"Bo", ann, 200, false}, // another name under Ann's session
+        {"Ann", "", 403, false}, // no session: Ann's name is hers alone
+        {"Ann", "zunt_session=" + std::string(32, 'a'), 403, false}, // a made-up one
     };
     int points = 40;
     for (const auto& c : cases) {
         const std::string q =
             key + "&user=" + c.user + "&score=" + std::to_string(points) + "&words=2";
-        ASSERT_EQ(get(upload(q), c.cookie)->status, 200) << c.user << " " << c.cookie;
+        ASSERT_EQ(get(upload(q), c.cookie)->status, c.status) << c.user << " " << c.cookie;
         const std::string row = "<td class=\"name\">" + c.user + "</td><td class=\"num\">" +
                                 std::to_string(points) + "</td>";
         EXPECT_EQ(get("/app/stats.php")->body.find(row) != std::string::npos, c.verified) << row;
-        EXPECT_EQ(get("/app/unverified.php")->body.find(row) != std::string::npos, !c.verified)
+        EXPECT_EQ(get("/app/unverified.php")->body.find(row) != std::string::npos,
+                  c.status == 200 && !c.verified)
             << row;
         --points;
     }
-    // Four uploads of ANN so far: the fifth goes in, the sixth waits for the next minute.
-    EXPECT_EQ(get(upload(key + "&user=ann&score=1&words=1"), ann)->status, 200);
+    // Two uploads of ANN so far (the refused ones count for nothing): three
+    // more go in, the sixth waits for the next minute.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(get(upload(key + "&user=ann&score=1&words=1"), ann)->status, 200);
+    }
     const auto msLeft = 60000 - std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
                                         .count() %

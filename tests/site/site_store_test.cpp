@@ -2,10 +2,12 @@
 // The two stores, SQLite and a real PostgreSQL 15 server, through the same table
 // of cases: what one keeps and answers, the other keeps and answers alike.
 #include "crypto.h"
+#include "names.h"
 #include "servers.h"
 #include "shared_postgres.h"
 #include "store.h"
 #include "test_threads.h"
+#include "text.h"
 
 #include <sqlite3.h>
 
@@ -274,6 +276,62 @@ TEST_P(StoreTest, TopListGenerationAndTheSharedSecret) {
     EXPECT_EQ(store_->sharedSecret("second"), "first");
     store_.reset();
     EXPECT_EQ(reopen()->sharedSecret("third"), "first");
+}
+
+// An account's name is found by the names that look like it, and no name
+// that looks like one taken is given, even to registrations sent at once; a
+// database of the schema before, whose accounts have no skeleton yet, gets
+// theirs on the first start.
+TEST_P(StoreTest, NamesThatLookAlikeAreOneAccount) {
+    ASSERT_TRUE(store_->createAccount("COP", "COP", "$argon2id$h", 1));
+    EXPECT_FALSE(store_->createAccount("\xD1\xCE\xD0", "\xD1\xCE\xD0", "$argon2id$h", 2)); // "СОР"
+    EXPECT_EQ(store_->accountNamesLike("c0p"), std::vector<std::string>{"COP"});
+    EXPECT_TRUE(store_->accountNamesLike("CAP").empty());
+    const std::vector<std::string> alike = {"Tim", "TIM",  "Tirn", "T1m",
+                                            "Tlm", "TIRN", "tim",  "T|m"};
+    EXPECT_EQ(AtOnce(8,
+                     [&](int t) {
+                         return store_
+                             ->createAccount(alike[t], zs::foldCase(alike[t]), "$argon2id$h", 3)
+                             .has_value();
+                     }),
+              1);
+    EXPECT_EQ(store_->accountNamesLike("Tim").size(), 1u);
+    // An upload under a name that is taken, or looks like one, stores and
+    // counts nothing; one under a free name goes in.
+    for (const char* name : {"C0P", "Free"}) {
+        const std::string skeleton = zs::nameSkeleton(name);
+        bool taken = false;
+        zs::NewScore score{name, name, 5, 1, 10, false, false, skeleton, &taken};
+        const bool free = std::string(name) == "Free";
+        EXPECT_EQ(store_->addScore(score, 5), free) << name;
+        EXPECT_EQ(taken, !free) << name;
+    }
+    EXPECT_EQ(store_->allScores().size(), 1u);
+
+    // The schema before: no skeletons.
+    store_.reset();
+    if (GetParam() == "sqlite") {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(location_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "DROP INDEX accounts_skeleton;"
+                               " ALTER TABLE accounts DROP COLUMN skeleton;"
+                               " PRAGMA user_version = 4",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    } else {
+        zunt::site::testing::PostgresSession db(location_);
+        db.execute("DROP INDEX accounts_skeleton; ALTER TABLE accounts DROP COLUMN skeleton;"
+                   " UPDATE schema_version SET version = 4");
+    }
+    store_ = reopen();
+    EXPECT_EQ(store_->schemaVersion(), zs::kSchemaVersion);
+    EXPECT_EQ(store_->accountNamesLike("\xD1\xCE\xD0"), std::vector<std::string>{"COP"});
+    EXPECT_FALSE(store_->createAccount("C0P", "C0P", "$argon2id$h", 4));
+    EXPECT_TRUE(store_->createAccount("Bob", "BOB", "$argon2id$h", 4));
+    EXPECT_EQ(store_->integrityProblems(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),

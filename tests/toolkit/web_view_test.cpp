@@ -3,11 +3,13 @@
 // page shows at the view's place inside the screen and nowhere else, moves
 // with the screen, hides with it, and a click into the page is no new
 // activation of the screen.
+#include "toolkit/accessibility.h"
 #include "toolkit/borderless_form.h"
 #include "toolkit/web_view.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -87,7 +89,9 @@ private slots:
         QCOMPARE(carrier->geometry(), QRect(150, 126, 680, 486));
         QTRY_COMPARE(DesktopPixel({150 + 340, 100 + 300}), PageColour);
         QCOMPARE(DesktopPixel({150 + 340, 100 + 10}), QColor(200, 30, 30)); // the title strip
-        QCOMPARE(QApplication::activeWindow(), &screen); // showing the page took no activation
+        // The page has the keyboard now; its screen holds the activation.
+        QTRY_COMPARE(QApplication::activeWindow(), carrier);
+        QVERIFY(screen.holdsActivation());
 
         screen.move(300, 200);
         QTRY_COMPARE(carrier->geometry(), QRect(300, 226, 680, 486));
@@ -111,6 +115,63 @@ private slots:
             QTRY_VERIFY2(carrier->isVisible() == s.pageShown, s.what);
         }
         QTRY_COMPARE(carrier->geometry(), QRect(300, 226, 680, 486));
+    }
+
+    // A page on show has the screen's keyboard: the controls under it are
+    // out of the Tab order and out of a screen reader's view, Tab past the
+    // page's last field reaches the screen's next control and Tab there
+    // comes back to the page's first field; once the page goes, the
+    // controls and the keys are the screen's again.
+    void pageTakesTheKeyboardAndGivesItBack() {
+        Screen screen("screen", QSize(680, 512));
+        screen.placeAt(150, 100);
+        auto* under = new QLineEdit(&screen); // under the page
+        under->setObjectName("under");
+        under->setGeometry(56, 99, 135, 33);
+        auto* beside = new QLineEdit(&screen); // in the title strip, beside it
+        beside->setObjectName("beside");
+        beside->setGeometry(593, 0, 80, 24);
+        under->setFocus();
+        WebView view(&screen, "view", QRect(0, 26, 710, 512));
+        view.navigate("data:text/html,<input id='a'><input id='b'>");
+        screen.showActive();
+        QVERIFY(WaitActive(&screen));
+        QVERIFY(WaitActive(view.carrier()));
+        QVERIFY(screen.holdsActivation());
+        QCOMPARE(under->focusPolicy(), Qt::NoFocus);
+        QVERIFY(IsHiddenFromScreenReader(under));
+        QCOMPARE(beside->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(!IsHiddenFromScreenReader(beside));
+
+        auto* engineView = view.carrier()->findChild<QWebEngineView*>();
+        auto focused = std::make_shared<QString>();
+        const auto focusedField = [&] {
+            engineView->page()->runJavaScript(
+                "document.activeElement ? document.activeElement.id : ''",
+                [focused](const QVariant& v) { *focused = v.toString(); });
+            return *focused;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(focusedField(), QString("a"), 20000); // the first field
+        Xdotool({"key", "Tab"});
+        QTRY_COMPARE(focusedField(), QString("b"));
+        Xdotool({"key", "Tab"}); // past the last field
+        QVERIFY(WaitActive(&screen));
+        QTRY_VERIFY(beside->hasFocus());
+        Xdotool({"key", "Tab"}); // on, past the screen's last control
+        QVERIFY(WaitActive(view.carrier()));
+        QTRY_COMPARE(focusedField(), QString("a"));
+        Xdotool({"key", "shift+Tab"}); // back before the page's first field
+        QVERIFY(WaitActive(&screen));
+        QTRY_VERIFY(beside->hasFocus());
+
+        Xdotool({"key", "shift+Tab"}); // into the page from its end
+        QVERIFY(WaitActive(view.carrier()));
+        QTRY_COMPARE(focusedField(), QString("b"));
+        view.setLeft(800);
+        QVERIFY(WaitActive(&screen));
+        QTRY_VERIFY(under->hasFocus());
+        QCOMPARE(under->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(!IsHiddenFromScreenReader(under));
     }
 
     void clickIntoThePageIsNoNewActivationOfItsScreen() {

@@ -40,6 +40,12 @@ inline EngineSettings ChooseEngineSettings() {
             "--no-unsandboxed-zygote --js-flags=\"--lite-mode --no-expose-wasm\"";
         set("QTWEBENGINE_CHROMIUM_FLAGS", s.software ? "--disable-gpu " + common : common);
     }
+    // The pages' content is given to a screen reader whenever the program's
+    // own controls are (the engine follows the activation of Qt's
+    // accessibility once this is set; without it the pages stay empty
+    // documents for the reader).
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        set("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     if (s.software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // Nothing in the program draws with OpenGL now: the display's OpenGL

@@ -121,6 +121,26 @@ const char* const FetchBytesScript = R"JS(
 })()
 )JS";
 
+// Puts the page's keyboard focus on its first or last control that takes
+// keys, or leaves it where it is when it is on one already ('kept').
+const char* const FocusControlScript = R"JS(
+(function (at) {
+  var all = Array.prototype.filter.call(
+    document.querySelectorAll('input:not([type=hidden]), select, textarea, button, a[href]'),
+    function (e) { return !e.disabled && e.offsetParent !== null; });
+  var now = document.activeElement;
+  var e = at === 'last' ? all[all.length - 1] : all[0];
+  if (at === 'kept' && now && now !== document.body && all.indexOf(now) >= 0) {
+    // Focused anew, so that a screen reader hears where the keys go now
+    // that the page has them.
+    e = now;
+    now.blur();
+  }
+  if (e)
+    e.focus();
+})('%1')
+)JS";
+
 class EngineBackend final : public zunt::ui::WebBackend {
 public:
     explicit EngineBackend(QWidget* parent)
@@ -168,6 +188,12 @@ public:
         return view_->page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
     }
     void reload() override { view_->reload(); }
+    void focusControl(FocusAt at) override {
+        view_->setFocus(Qt::OtherFocusReason);
+        const char* name = at == FocusAt::First ? "first" : at == FocusAt::Last ? "last" : "kept";
+        view_->page()->runJavaScript(
+            QString::fromLatin1(FocusControlScript).arg(QLatin1String(name)));
+    }
     void fetchPageBytes(std::function<void(QByteArray)> done) override {
         view_->page()->runJavaScript(
             QString::fromLatin1(FetchBytesScript),
