@@ -8,6 +8,9 @@
 #include <BuildSettings.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -91,6 +94,37 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// A whole number written as nothing else (no sign, blank or unit), from `min`
+// to `max`; std::nullopt otherwise.
+std::optional<long long> wholeIn(const std::string& text, long long min, long long max) {
+    long long n = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, n);
+    if (text.empty() || ec != std::errc() || at != end || n < min || n > max) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+// A number of seconds written as nothing else ("0.5", "2", "1e1"; not "5s",
+// "2min", "nan" or "inf"), from `min` to `max`, in milliseconds.
+std::optional<std::chrono::milliseconds> secondsIn(const std::string& text, double min,
+                                                   double max) {
+    double seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, seconds);
+    if (text.empty() || ec != std::errc() || at != end || !std::isfinite(seconds) ||
+        seconds < min || seconds > max) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+// What was given, for an error message: the value, or that none came.
+std::string given(const std::optional<std::string>& value) {
+    return value ? " (not \"" + *value + "\")" : " (none given)";
+}
+
 // The upload key: the key file when one is named; in a development run without
 // one, the environment, else the build's default. std::nullopt (with a
 // message) when the named file is unusable or none is named outside a
@@ -143,10 +177,9 @@ int check(const Options& options) {
 }
 
 int serve(const Options& options) {
-    char* end = nullptr;
-    const long port = std::strtol(options.port.c_str(), &end, 10);
-    if (options.port.empty() || *end != '\0' || port < 0 || port > 65535) {
-        return usageError("PORT must be a number from 0 to 65535");
+    const auto port = wholeIn(options.port, 0, 65535);
+    if (!port) {
+        return usageError("PORT must be a whole number from 0 to 65535" + given(options.port));
     }
     const auto key = uploadKey(options);
     if (!key) {
@@ -200,7 +233,7 @@ int serve(const Options& options) {
         zunt::site::Site::commonHeaders());
     int boundPort = 0;
     try {
-        boundPort = server.listen(options.address, static_cast<int>(port));
+        boundPort = server.listen(options.address, static_cast<int>(*port));
     } catch (const std::exception& e) {
         std::cerr << "zunt-site: " << e.what() << "\n";
         return 1;
@@ -258,40 +291,43 @@ int main(int argc, char** argv) {
         } else if (arg == "--db-connect-timeout" || arg == "--db-statement-timeout" ||
                    arg == "--db-lock-timeout") {
             const auto v = value();
-            const double seconds = v ? std::atof(v->c_str()) : 0;
-            if (seconds < 0.1 || seconds > 600) {
-                return usageError(arg + " needs a number of seconds from 0.1 to 600");
+            const auto seconds = v ? secondsIn(*v, 0.1, 600) : std::nullopt;
+            if (!seconds) {
+                return usageError(arg + " needs a number of seconds from 0.1 to 600" + given(v));
             }
-            const std::chrono::milliseconds ms(static_cast<long long>(seconds * 1000));
             (arg == "--db-connect-timeout"     ? options.timeouts.connect
              : arg == "--db-statement-timeout" ? options.timeouts.statement
-                                               : options.timeouts.lock) = ms;
+                                               : options.timeouts.lock) = *seconds;
         } else if (arg == "--refusal-hold") {
             const auto v = value();
-            char* end = nullptr;
-            const double seconds = v ? std::strtod(v->c_str(), &end) : -1;
-            if (!v || v->empty() || *end != '\0' || !(seconds >= 0 && seconds <= 60)) {
-                return usageError("--refusal-hold needs a number of seconds from 0 to 60");
+            const auto seconds = v ? secondsIn(*v, 0, 60) : std::nullopt;
+            if (!seconds) {
+                return usageError("--refusal-hold needs a number of seconds from 0 to 60" +
+                                  given(v));
             }
-            options.refusalHold = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+            options.refusalHold = *seconds;
         } else if (arg == "--hash-workers") {
             const auto v = value();
-            options.hashWorkers = v ? std::atoi(v->c_str()) : 0;
-            if (options.hashWorkers < 1 || options.hashWorkers > 64) {
-                return usageError("--hash-workers needs a number from 1 to 64");
+            const auto n = v ? wholeIn(*v, 1, 64) : std::nullopt;
+            if (!n) {
+                return usageError("--hash-workers needs a whole number from 1 to 64" + given(v));
             }
+            options.hashWorkers = static_cast<int>(*n);
         } else if (arg == "--max-connections") {
             const auto v = value();
-            options.maxConnections = v ? std::atol(v->c_str()) : 0;
-            if (options.maxConnections < 1 || options.maxConnections > 1000000) {
-                return usageError("--max-connections needs a number from 1 to 1000000");
+            const auto n = v ? wholeIn(*v, 1, 1000000) : std::nullopt;
+            if (!n) {
+                return usageError("--max-connections needs a whole number from 1 to 1000000" +
+                                  given(v));
             }
+            options.maxConnections = static_cast<long>(*n);
         } else if (arg == "--workers") {
             const auto v = value();
-            options.workers = v ? std::atoi(v->c_str()) : 0;
-            if (options.workers < 1 || options.workers > 256) {
-                return usageError("--workers needs a number from 1 to 256");
+            const auto n = v ? wholeIn(*v, 1, 256) : std::nullopt;
+            if (!n) {
+                return usageError("--workers needs a whole number from 1 to 256" + given(v));
             }
+            options.workers = static_cast<int>(*n);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             return usageError("unknown option " + arg);
         } else if (positional == 0) {

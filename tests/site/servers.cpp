@@ -342,8 +342,21 @@ bool MakeCertificates(const std::filesystem::path& prefix, std::string& output) 
 // inside an nginx.conf of its own. The nginx.conf's path.
 std::filesystem::path WriteDeployConfig(const std::filesystem::path& prefix,
                                         const std::vector<int>& upstreamPorts, int httpPort,
-                                        int httpsPort) {
+                                        int httpsPort,
+                                        const std::map<std::string, std::string>& lines = {}) {
     std::string site = readFile(std::string(ZUNT_SOURCE_DIR) + "/site/deploy/nginx/zunt-site.conf");
+    if (!lines.empty()) {
+        std::istringstream in(site);
+        std::string edited;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string first;
+            words >> first;
+            const auto it = lines.find(first);
+            edited += (it == lines.end() ? line : "    " + it->second) + "\n";
+        }
+        site = edited;
+    }
     auto replace = [&site](const std::string& from, const std::string& to) {
         for (std::size_t at = site.find(from); at != std::string::npos;
              at = site.find(from, at + to.size())) {
@@ -379,7 +392,8 @@ std::filesystem::path WriteDeployConfig(const std::filesystem::path& prefix,
 
 } // namespace
 
-NginxServer::NginxServer(const std::vector<int>& upstreamPorts, bool deploy) {
+NginxServer::NginxServer(const std::vector<int>& upstreamPorts, bool deploy,
+                         const std::map<std::string, std::string>& lines) {
     requireProgram(kNginx, "nginx");
     handOver(dir_.path());
     const auto prefix = dir_.path();
@@ -400,7 +414,7 @@ NginxServer::NginxServer(const std::vector<int>& upstreamPorts, bool deploy) {
         std::filesystem::path config = prefix / "nginx.conf";
         if (deploy) {
             httpPort_ = freePort();
-            config = WriteDeployConfig(prefix, upstreamPorts, httpPort_, port_);
+            config = WriteDeployConfig(prefix, upstreamPorts, httpPort_, port_, lines);
         } else {
             const std::string proxySettings = CopyDeployFile(prefix, "zunt-proxy.conf").string();
             const std::string locations = CopyDeployFile(prefix, "zunt-locations.conf").string();
@@ -474,7 +488,7 @@ bool NginxServer::checkDeployConfig(std::string& output) {
     }
     const auto config = WriteDeployConfig(prefix, {freePort()}, freePort(), freePort());
     const auto log = prefix / "out.log";
-    const pid_t test = start({kNginx, "-t", "-p", prefix.string(), "-e",
+    const pid_t test = start({kNginx, "-T", "-p", prefix.string(), "-e",
                               (prefix / "error.log").string(), "-c", config.string()},
                              log);
     const bool ok = waitFor(test) == 0;

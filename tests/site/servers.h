@@ -7,6 +7,7 @@
 #include "site_process.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,10 @@ public:
     // zunt-locations.conf). With `deploy`, it runs the internet-facing
     // zunt-site.conf itself instead: TLS on port() with a certificate of a
     // test authority made for it (caFile()), plain HTTP on httpPort().
-    explicit NginxServer(const std::vector<int>& upstreamPorts, bool deploy = false);
+    // `lines` changes the deployed configuration: each line whose first word
+    // is a key is replaced by its text (a test's own weaker server).
+    explicit NginxServer(const std::vector<int>& upstreamPorts, bool deploy = false,
+                         const std::map<std::string, std::string>& lines = {});
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;
     NginxServer& operator=(const NginxServer&) = delete;
@@ -81,9 +85,10 @@ public:
     std::string errorLog() const;
     std::string accessLog() const;
 
-    // Runs `nginx -t` on the internet-facing site/deploy/nginx/zunt-site.conf,
+    // Runs `nginx -T` on the internet-facing site/deploy/nginx/zunt-site.conf,
     // its paths pointed at this source tree and at a fresh certificate of a
-    // test authority. True when nginx accepts it; `output` gets what nginx said.
+    // test authority. True when nginx accepts it; `output` gets what nginx said
+    // and the whole configuration as nginx read it, every included file too.
     static bool checkDeployConfig(std::string& output);
 
 private:

@@ -79,6 +79,7 @@ RunResult runSite(const std::vector<std::string>& args,
     // Drain both pipes together so neither can fill up and block the program.
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int openPipes = 2;
+    bool stopped = false;
     while (openPipes > 0) {
         if (poll(fds, 2, 10000) <= 0) {
             kill(pid, SIGKILL); // a hung program fails the test instead of blocking it
@@ -90,6 +91,13 @@ RunResult runSite(const std::vector<std::string>& args,
                 const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
                 if (n > 0) {
                     (i == 0 ? result.out : result.err).append(buffer, n);
+                    // A site that was to fail its start but listens is
+                    // answer enough: it is stopped at once, not waited for.
+                    if (i == 0 && !stopped && result.out.rfind("listening on http://", 0) == 0 &&
+                        result.out.find('\n') != std::string::npos) {
+                        kill(pid, SIGTERM);
+                        stopped = true;
+                    }
                 } else {
                     close(fds[i].fd);
                     fds[i].fd = -1;

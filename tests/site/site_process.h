@@ -18,6 +18,8 @@ struct RunResult {
 };
 
 // Runs zunt-site to its end with `args` and the extra environment variables.
+// One that starts serving (prints its "listening on" line) is stopped with
+// SIGTERM at once; one that stays silent for 10 s is killed.
 RunResult runSite(const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& env = {});
 

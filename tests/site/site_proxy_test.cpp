@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The site as it runs on the internet: two zunt-site instances on one real
 // PostgreSQL 15 database, behind a real nginx with the site's proxy settings.
+#include "protective_headers.h"
 #include "raw_client.h"
 #include "servers.h"
 #include "shared_postgres.h"
 #include "site_process.h"
-#include "test_thread.h"
+#include "test_threads.h"
 
 #include <httplib.h>
 
@@ -23,6 +24,7 @@
 #include <thread>
 
 using namespace zunt::site::testing;
+using zunt::site::testing::RecordingThread;
 
 namespace {
 
@@ -77,17 +79,18 @@ std::string headerOf(const std::string& answer, const std::string& name) {
 }
 
 // What a player's browser is shown must carry these, whoever made the answer.
-void ExpectProtectiveHeaders(const std::string& answer, const std::string& what) {
-    const std::string csp = headerOf(answer, "Content-Security-Policy");
-    EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << what << "\n" << answer;
-    EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << what;
-    EXPECT_FALSE(headerOf(answer, "Permissions-Policy").empty()) << what;
-    EXPECT_EQ(headerOf(answer, "X-Content-Type-Options"), "nosniff") << what;
-    EXPECT_EQ(headerOf(answer, "Referrer-Policy"), "same-origin") << what;
-    // Each once: the site's own and nginx's are never both sent.
-    EXPECT_EQ(answer.find("Content-Security-Policy", answer.find("Content-Security-Policy") + 1),
-              std::string::npos)
-        << what;
+void ExpectProtectiveHeaders(const std::string& answer, const std::string& what,
+                             bool overTls = false) {
+    zunt::site::testing::ExpectProtectiveHeaders(answer, what, overTls);
+}
+
+// An answer of cpp-httplib's client as the raw head it came with.
+std::string AsRaw(const httplib::Result& res) {
+    std::string raw = "HTTP/1.1 " + std::to_string(res->status) + " -\r\n";
+    for (const auto& [name, value] : res->headers) {
+        raw += name + ": " + value + "\r\n";
+    }
+    return raw + "\r\n" + res->body;
 }
 
 std::size_t rowsOf(const std::string& page) {
@@ -120,6 +123,7 @@ protected:
 TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
     httplib::Client front("127.0.0.1", nginx_->port());
     front.set_url_encode(false);
+    const auto first = std::chrono::steady_clock::now();
     for (int i = 0; i < 12; ++i) {
         const auto res = front.Get(uploadTarget("n" + std::to_string(i), 10 + i, 2).c_str());
         ASSERT_TRUE(res) << i;
@@ -133,14 +137,20 @@ TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
         EXPECT_NE(page->body.find("<td class=\"num\">1.</td><td class=\"name\">n11</td>"),
                   std::string::npos);
     }
-    // One address that uploads far faster than any player gets 429 from nginx.
-    int limited = 0;
+    // One address that uploads far faster than any player gets 429 from nginx:
+    // twenty uploads beyond the first at once, then two a second. (Names
+    // apart, so that the site's own limit per name plays no part.)
+    int passed = 12;
     for (int i = 0; i < 40; ++i) {
-        const auto res = front.Get(uploadTarget("burst", 1, 1).c_str());
+        const auto res = front.Get(uploadTarget("b" + std::to_string(i), 1, 1).c_str());
         ASSERT_TRUE(res);
-        limited += res->status == 429 ? 1 : 0;
+        ASSERT_TRUE(res->status == 200 || res->status == 429) << res->status;
+        passed += res->status == 200 ? 1 : 0;
     }
-    EXPECT_GT(limited, 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+    EXPECT_GE(passed, 21);
+    EXPECT_LE(passed, 22 + static_cast<int>(2 * seconds)) << seconds << " s";
     // Reading a form page is never limited.
     for (int i = 0; i < 30; ++i) {
         const auto form = front.Get("/app/login.php");
@@ -152,6 +162,16 @@ TEST_F(Proxied, BothInstancesShowEveryUploadAndNginxLimitsUploads) {
 // The instances count failed sign-ins in the shared database: guesses spread
 // over both by nginx are throttled as if one instance had them all.
 TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
+    // As many hashing threads as tries sent at once: every try is counted
+    // when it comes, none after another's password check; refusals come at
+    // once, so that the answers take no longer than the count.
+    sites_.clear();
+    nginx_.reset();
+    for (int i = 0; i < 2; ++i) {
+        sites_.push_back(std::make_unique<SiteProcess>(std::vector<std::string>{
+            "--db", uri_, "--behind-proxy", "--hash-workers", "64", "--refusal-hold", "0"}));
+    }
+    nginx_ = std::make_unique<NginxServer>(std::vector<int>{sites_[0]->port(), sites_[1]->port()});
     httplib::Client front("127.0.0.1", nginx_->port());
     const Browser browser = OpenBrowser(front);
     ASSERT_EQ(browser.token.size(), 64u);
@@ -161,23 +181,48 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
                           "application/x-www-form-urlencoded");
     };
     ASSERT_EQ(post("action=register&name=Maria&password=secret1")->status, 303);
-    std::vector<int> statuses;
-    for (int i = 0; i < 8; ++i) {
-        statuses.push_back(
-            post("action=signin&name=Maria&password=wrong" + std::to_string(i))->status);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(post("action=signin&name=Maria&password=wrong" + std::to_string(i))->status, 200)
+            << i;
     }
-    // Five free failures, the sixth starts the wait: the last two are turned away.
-    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 429, 429}));
+    // Five free failures; of three more sent at once one is tried and starts
+    // the wait, the other two are turned away, whichever instance has them.
+    // (Sent at once, they are counted within the wait however long the
+    // password check of the one tried takes.)
+    std::vector<int> three(3);
+    {
+        std::atomic<int> set{0};
+        std::vector<std::jthread> guesses;
+        for (int i = 0; i < 3; ++i) {
+            guesses.push_back(RecordingThread([&, i] {
+                RawConnection c(nginx_->port());
+                const std::string request =
+                    RawForm(browser, "/app/login.php",
+                            "action=signin&name=Maria&password=more" + std::to_string(i));
+                ++set;
+                while (set.load() < 3) {
+                    std::this_thread::yield();
+                }
+                c.send(request);
+                three[i] = statusOf(c.receive(std::chrono::seconds(30)));
+            }));
+        }
+    }
+    std::sort(three.begin(), three.end());
+    EXPECT_EQ(three, (std::vector<int>{200, 429, 429}));
 
     // A hundred wrong passwords at once for a fresh name from ten addresses,
     // spread by nginx over both instances: twenty wrong tries for the name in
-    // all and the one after them, however they were spread.
+    // all and the one after them, however they were spread (and one more for
+    // each wait that can have run out while they were counted).
     ASSERT_EQ(post("action=register&name=Petar&password=secret1")->status, 303);
+    const auto sent = std::chrono::steady_clock::now();
     std::vector<int> answers(100);
+    std::vector<std::chrono::steady_clock::time_point> arrivals(100);
     std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
     for (int i = 0; i < 100; ++i) {
-        threads.push_back(TestThread([&, i] {
+        threads.push_back(RecordingThread([&, i] {
             RawConnection c(nginx_->port(), "127.0.0." + std::to_string(2 + i % 10));
             std::string request;
             {
@@ -190,12 +235,24 @@ TEST_F(Proxied, SignInThrottleHoldsAcrossInstances) {
             }
             c.send(request);
             answers[i] = statusOf(c.receive(std::chrono::seconds(30)));
+            arrivals[i] = std::chrono::steady_clock::now();
         }));
     }
     for (auto& t : threads) {
         t.join();
     }
-    EXPECT_EQ(std::count(answers.begin(), answers.end(), 200), 21);
+    threads.clear();
+    // The last refusal, answered at once, came after the last count.
+    auto lastCounted = sent;
+    for (int i = 0; i < 100; ++i) {
+        if (answers[i] == 429) {
+            lastCounted = std::max(lastCounted, arrivals[i]);
+        }
+    }
+    const auto span = lastCounted - sent;
+    const auto tried = std::count(answers.begin(), answers.end(), 200);
+    EXPECT_GE(tried, 21);
+    EXPECT_LE(tried, 21 + WaitsWithin(span)) << std::chrono::duration<double>(span).count() << " s";
     EXPECT_EQ(std::count(answers.begin(), answers.end(), 200) +
                   std::count(answers.begin(), answers.end(), 429) +
                   std::count(answers.begin(), answers.end(), 503),
@@ -390,9 +447,9 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
     const int port = sites_[0]->port();
     std::atomic<bool> stop{false};
     std::vector<std::set<std::string>> acknowledged(20);
-    std::vector<std::thread> streams;
+    std::vector<std::jthread> streams;
     for (int s = 0; s < 20; ++s) {
-        streams.push_back(TestThread([&, s] {
+        streams.push_back(RecordingThread([&, s] {
             httplib::Client c("127.0.0.1", port);
             c.set_url_encode(false);
             for (int i = 0; !stop; ++i) {
@@ -441,11 +498,36 @@ TEST_F(Proxied, KillDuringUploadsLosesNoAcknowledgedScoreOnPostgres) {
 
 // The set-up for the open internet (TLS, both ports, the upstream of instances)
 // is one nginx accepts as it stands, without a warning.
+// Every `ssl_protocols` it holds names TLS 1.2 and 1.3 and nothing else: the
+// configuration as nginx read it, whatever this machine's OpenSSL would
+// refuse of its own accord.
 TEST(Deploy, TheInternetFacingConfigurationIsValid) {
     std::string output;
     EXPECT_TRUE(NginxServer::checkDeployConfig(output)) << output;
     EXPECT_NE(output.find("syntax is ok"), std::string::npos) << output;
     EXPECT_EQ(output.find("[warn]"), std::string::npos) << output;
+    std::istringstream dump(output);
+    int protocolLines = 0;
+    for (std::string line; std::getline(dump, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        if (!(words >> word) || word != "ssl_protocols") {
+            continue;
+        }
+        ++protocolLines;
+        std::set<std::string> protocols;
+        while (words >> word) {
+            if (!word.empty() && word.back() == ';') {
+                word.pop_back();
+            }
+            if (!word.empty()) {
+                protocols.insert(word);
+            }
+        }
+        EXPECT_EQ(protocols, (std::set<std::string>{"TLSv1.2", "TLSv1.3"})) << line;
+    }
+    // Without the line nginx would offer TLS 1.0 and 1.1 as well.
+    EXPECT_GE(protocolLines, 1) << output;
 }
 
 // `openssl s_client` against 127.0.0.1:port with `args`: true when the handshake
@@ -465,13 +547,29 @@ bool Handshake(int port, const std::string& args, std::string& output) {
            output.find("Cipher is ") != std::string::npos;
 }
 
+// The probe for TLS 1.0 and 1.1 above can succeed on this machine: the same
+// configuration with the old protocols let in is reached by it.
+TEST(Deploy, TheOldProtocolsProbeIsAnsweredWhereTheyAreOffered) {
+    TempDir dir;
+    SiteProcess site({"--quiet", "--behind-proxy", "--db", (dir.path() / "site.sqlite").string()});
+    NginxServer weak({site.port()}, true,
+                     {{"ssl_protocols", "ssl_protocols TLSv1 TLSv1.1 TLSv1.2 TLSv1.3;"},
+                      {"ssl_ciphers", "ssl_ciphers DEFAULT:@SECLEVEL=0;"}});
+    for (const char* args :
+         {"-tls1 -cipher DEFAULT:@SECLEVEL=0", "-tls1_1 -cipher DEFAULT:@SECLEVEL=0"}) {
+        std::string output;
+        EXPECT_TRUE(Handshake(weak.port(), args, output)) << args << "\n" << output;
+    }
+}
+
 // The internet-facing configuration running: TLS 1.3 and TLS 1.2 with
 // forward-secret AEAD suites only, no session tickets; over HTTPS every answer
 // carries HSTS with subdomains and the other protective headers, the cookies
 // are __Host- ones; plain HTTP only sends on to HTTPS. The upload key stays out
 // of nginx's logs.
 TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
-    SiteProcess site({"--quiet", "--behind-proxy"});
+    TempDir dir; // the store, not in the folder the test runs in
+    SiteProcess site({"--quiet", "--behind-proxy", "--db", (dir.path() / "site.sqlite").string()});
     NginxServer nginx({site.port()}, true);
     struct Probe {
         const char* args;
@@ -485,7 +583,9 @@ TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
         {"-tls1_2 -cipher ECDHE-RSA-AES256-SHA384", false}, // CBC
         {"-tls1_2 -cipher AES128-GCM-SHA256", false},       // no forward secrecy
         {"-tls1_2 -cipher AES256-SHA", false},
-        {"-tls1_1", false},
+        // Offered by a client that would speak them (security level 0).
+        {"-tls1 -cipher DEFAULT:@SECLEVEL=0", false},
+        {"-tls1_1 -cipher DEFAULT:@SECLEVEL=0", false},
     };
     for (const auto& p : probes) {
         std::string output;
@@ -502,14 +602,14 @@ TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
     for (const char* path : {"/", "/app/login.php", "/no-such-page"}) {
         const auto res = tls.Get(path);
         ASSERT_TRUE(res) << path;
-        EXPECT_EQ(res->get_header_value("Strict-Transport-Security"),
-                  "max-age=63072000; includeSubDomains")
-            << path;
-        EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'none'"),
-                  std::string::npos)
-            << path;
-        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+        ExpectProtectiveHeaders(AsRaw(res), path, true);
     }
+    // nginx's own refusal of a body beyond its cap, over TLS.
+    const auto big =
+        tls.Post("/book.php", std::string(100000, 'a'), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->status, 413);
+    ExpectProtectiveHeaders(AsRaw(big), "nginx's 413 over TLS", true);
     const std::string cookie = tls.Get("/app/login.php")->get_header_value("Set-Cookie");
     EXPECT_EQ(cookie.rfind("__Host-zunt_csrf=", 0), 0u) << cookie;
     EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
@@ -521,16 +621,35 @@ TEST(Deploy, TheInternetFacingSiteSpeaksStrongTlsAndSendsEveryHeader) {
         if (res->status == 429) {
             ++limited;
             EXPECT_FALSE(res->get_header_value("Retry-After").empty());
-            EXPECT_FALSE(res->get_header_value("Strict-Transport-Security").empty());
+            ExpectProtectiveHeaders(AsRaw(res), "nginx's 429 over TLS", true);
         }
     }
     EXPECT_GT(limited, 0);
 
-    httplib::Client plain("127.0.0.1", nginx.httpPort());
-    const auto redirect = plain.Get("/app/login.php");
-    ASSERT_TRUE(redirect);
-    EXPECT_EQ(redirect->status, 301);
-    EXPECT_EQ(redirect->get_header_value("Location").rfind("https://", 0), 0u);
+    // Plain HTTP: the way on to HTTPS and nginx's own errors carry the same
+    // headers, all but HSTS.
+    struct Plain {
+        std::string request;
+        int status;
+    };
+    const std::vector<Plain> plain = {
+        {"GET /app/login.php HTTP/1.1\r\nHost: zunt.example\r\n", 301},
+        {"GET /.well-known/acme-challenge/none HTTP/1.1\r\nHost: zunt.example\r\n", 404},
+        {"GET /\x01 HTTP/1.1\r\nHost: zunt.example\r\n", 400},
+        {"GET / HTTP/1.1\r\nHost: zunt.example\r\nX-Long: " + std::string(10000, 'a') + "\r\n",
+         400},
+    };
+    for (const auto& p : plain) {
+        RawConnection c(nginx.httpPort());
+        c.send(p.request + "Connection: close\r\n\r\n");
+        const std::string answer = c.receive(std::chrono::seconds(5));
+        const std::string what = "port 80: " + p.request.substr(0, 40);
+        EXPECT_EQ(statusOf(answer), p.status) << what;
+        ExpectProtectiveHeaders(answer, what);
+        if (p.status == 301) {
+            EXPECT_EQ(headerOf(answer, "Location"), "https://zunt.example/app/login.php");
+        }
+    }
 
     const std::string logs = nginx.accessLog() + nginx.errorLog();
     EXPECT_NE(nginx.accessLog().find("/app/receive.php"), std::string::npos);

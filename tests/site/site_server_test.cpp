@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The running zunt-site program, driven over HTTP as the game and a player would.
+#include "protective_headers.h"
 #include "raw_client.h"
 #include "servers.h"
 #include "shared_postgres.h"
 #include "site_process.h"
-#include "test_thread.h"
+#include "test_threads.h"
 
 #include <httplib.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,17 +30,20 @@
 #include <vector>
 
 using zunt::site::testing::Arrival;
+using zunt::site::testing::ExpectProtectiveHeaders;
+using zunt::site::testing::HeaderValues;
 using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
 using zunt::site::testing::PostgresSession;
 using zunt::site::testing::RawConnection;
+using zunt::site::testing::RecordingThread;
 using zunt::site::testing::residentBytes;
 using zunt::site::testing::runSite;
 using zunt::site::testing::SiteOptions;
 using zunt::site::testing::SiteProcess;
 using zunt::site::testing::statusOf;
 using zunt::site::testing::TempDir;
-using zunt::site::testing::TestThread;
+using zunt::site::testing::WaitsWithin;
 
 namespace {
 
@@ -113,13 +119,18 @@ std::string headerOf(const std::string& answer, std::string name) {
     return answer.substr(from, head.find("\r\n", from) - from);
 }
 
-// The statuses of `count` requests sent at once, each on a connection of its own.
-std::vector<int> AtOnce(int port, int count, const std::function<std::string(int)>& request) {
+// The statuses of `count` requests sent at once, each on a connection of its
+// own; with `arrivals`, when each answer came.
+std::vector<int> AtOnce(int port, int count, const std::function<std::string(int)>& request,
+                        std::vector<std::chrono::steady_clock::time_point>* arrivals = nullptr) {
     std::vector<int> statuses(count);
+    if (arrivals) {
+        arrivals->assign(count, {});
+    }
     std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
     for (int i = 0; i < count; ++i) {
-        threads.push_back(TestThread([&, i] {
+        threads.push_back(RecordingThread([&, i] {
             RawConnection c(port);
             std::string bytes;
             {
@@ -131,6 +142,9 @@ std::vector<int> AtOnce(int port, int count, const std::function<std::string(int
             }
             c.send(bytes);
             statuses[i] = statusOf(c.receive(std::chrono::seconds(30)));
+            if (arrivals) {
+                (*arrivals)[i] = std::chrono::steady_clock::now();
+            }
         }));
     }
     for (auto& t : threads) {
@@ -141,6 +155,32 @@ std::vector<int> AtOnce(int port, int count, const std::function<std::string(int
 
 int CountOf(const std::vector<int>& statuses, int status) {
     return static_cast<int>(std::count(statuses.begin(), statuses.end(), status));
+}
+
+// Limits a process's address space to what it maps now and `headroom` more
+// (its soft limit only); the limit it had, std::nullopt when it cannot be set.
+std::optional<rlimit> LimitAddressSpace(pid_t pid, long long headroom) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    long long mapped = -1;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) {
+            mapped = std::stoll(line.substr(7)) * 1024;
+        }
+    }
+    rlimit old{};
+    if (mapped < 0 || prlimit(pid, RLIMIT_AS, nullptr, &old) != 0) {
+        return std::nullopt;
+    }
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(mapped + headroom);
+    if (prlimit(pid, RLIMIT_AS, &tight, nullptr) != 0) {
+        return std::nullopt;
+    }
+    return old;
+}
+
+void LiftAddressSpaceLimit(pid_t pid, const rlimit& old) {
+    prlimit(pid, RLIMIT_AS, &old, nullptr);
 }
 
 class SiteServer : public ::testing::Test {
@@ -541,6 +581,73 @@ TEST_F(SiteServer, OtherPagesAndCommandLine) {
     EXPECT_EQ(site_->stop(), 0);
 }
 
+// A number on the command line is read whole: a value with a unit, a blank, a
+// sign, no digits at all, "nan" or "inf", or one past either end of its range
+// stops the start with a message that names the option, and exit status 2.
+// The values at the very ends of each range start the site.
+TEST(SiteCommandLine, NumbersAreReadWholeAndWithinTheirRange) {
+    TempDir dir;
+    const std::string db = (dir.path() / "site.sqlite").string();
+    struct Option {
+        const char* name;
+        std::vector<const char*> bad;
+    };
+    const std::vector<const char*> badSeconds = {"nan", "NaN", "inf", "-inf", "5s",    "2min", "",
+                                                 " 5",  "5 ",  "+5",  "0x10", "1e999", "five"};
+    const std::vector<const char*> badWhole = {
+        "4x", "", " 4", "+4", "1.5", "1e2", "0x4", "four", "99999999999999999999"};
+    auto with = [](std::vector<const char*> list, std::initializer_list<const char*> more) {
+        list.insert(list.end(), more);
+        return list;
+    };
+    const std::vector<Option> options = {
+        {"--db-connect-timeout", with(badSeconds, {"0.09", "600.01", "0", "-1"})},
+        {"--db-statement-timeout", with(badSeconds, {"0.09", "600.01", "0", "-1"})},
+        {"--db-lock-timeout", with(badSeconds, {"0.09", "600.01", "0", "-1"})},
+        {"--refusal-hold", with(badSeconds, {"-0.01", "60.01", "-0.5"})},
+        {"--workers", with(badWhole, {"0", "257", "-1"})},
+        {"--hash-workers", with(badWhole, {"0", "65", "-1"})},
+        {"--max-connections", with(badWhole, {"0", "1000001", "-1"})},
+    };
+    for (const auto& option : options) {
+        for (const char* value : option.bad) {
+            const auto r =
+                runSite({"--development", "--db", db, option.name, value, "127.0.0.1", "0"});
+            EXPECT_EQ(r.exitCode, 2) << option.name << " '" << value << "'";
+            EXPECT_EQ(r.err.rfind(std::string("zunt-site: ") + option.name + " needs", 0), 0u)
+                << option.name << " '" << value << "': " << r.err;
+            EXPECT_EQ(r.out, "") << option.name << " '" << value << "'";
+        }
+        // The option as the last word, with no value after it.
+        const auto r = runSite({"--development", "--db", db, "127.0.0.1", "0", option.name});
+        EXPECT_EQ(r.exitCode, 2) << option.name;
+        EXPECT_NE(r.err.find(option.name), std::string::npos) << r.err;
+    }
+    for (const char* port : {"80x", " 80", "+80", "65536", "0x50", ""}) {
+        const auto r = runSite({"--development", "--db", db, "127.0.0.1", port});
+        EXPECT_EQ(r.exitCode, 2) << port;
+        EXPECT_NE(r.err.find("PORT must be"), std::string::npos) << port << ": " << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(db)); // refused before the store is opened
+    const std::vector<std::vector<std::string>> edges = {
+        {"--db-connect-timeout", "0.1", "--db-statement-timeout", "600", "--db-lock-timeout", "1e1",
+         "--refusal-hold", "0", "--workers", "1", "--hash-workers", "64", "--max-connections",
+         "1000000"},
+        {"--db-connect-timeout", "600", "--db-statement-timeout", "0.1", "--db-lock-timeout", "600",
+         "--refusal-hold", "60", "--workers", "256", "--hash-workers", "1", "--max-connections",
+         "1"},
+    };
+    for (const auto& args : edges) {
+        std::vector<std::string> all = {"--db", db};
+        all.insert(all.end(), args.begin(), args.end());
+        SiteProcess site(all);
+        RawConnection c(site.port());
+        c.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_EQ(statusOf(c.receive(std::chrono::seconds(5))), 200) << args[1];
+        EXPECT_EQ(site.stop(), 0);
+    }
+}
+
 TEST_F(SiteServer, ImplausibleUploadsAndOtherMethodsStoreNothing) {
     const std::string key = std::string("key=") + kBuildKey;
     struct Case {
@@ -636,34 +743,113 @@ TEST_P(OnEitherStore, SignInIsThrottledPerNameAndTheRightPasswordWorksAfterTheWa
         ++lapsed;
     }
     EXPECT_LE(wrong, 3 + lapsed);
+    // Each refusal is held half of what is left of its wait (to the
+    // millisecond): seventeen guesses that do not wait outlast the first wait
+    // of a second, so at least one more guess is tried.
+    EXPECT_GE(wrong, 4);
     EXPECT_EQ(wrong + throttled, 20);
-    // During the wait even the right password is turned away (asked right
-    // after a wrong guess that was tried, so that a wait has just begun) ...
-    for (int i = 0;
-         post("/app/login.php", "action=signin&name=Maria&password=more" + std::to_string(i))
-             ->status != 200;
-         ++i) {
+    // During the wait even the right password is turned away: asked right
+    // after a refusal that left more than two seconds of its wait, so that it
+    // comes within the wait however long the password checks before it took.
+    int tried = 3 + wrong; // every try counted for the name from this address
+    int leftOfWait = 0;
+    for (int i = 0; leftOfWait < 3; ++i) {
+        ASSERT_LT(i, 40) << "no wait of more than two seconds began";
+        const auto res =
+            post("/app/login.php", "action=signin&name=Maria&password=more" + std::to_string(i));
+        ASSERT_TRUE(res);
+        if (res->status == 200) {
+            ++tried;
+            leftOfWait = 0;
+        } else {
+            ASSERT_EQ(res->status, 429);
+            leftOfWait = std::atoi(res->get_header_value("Retry-After").c_str());
+        }
     }
-    ++lapsed;
     const auto refused = post("/app/login.php", "action=signin&name=Maria&password=secret1");
     ASSERT_EQ(refused->status, 429);
     const int wait = std::atoi(refused->get_header_value("Retry-After").c_str());
+    // Never more than the whole wait: after six free tries it is a second,
+    // doubled with each try after them.
     EXPECT_GE(wait, 1);
-    EXPECT_LE(wait, 1 << (lapsed + 1));
+    EXPECT_LE(wait, 1 << (tried - 6));
+    EXPECT_LE(wait, leftOfWait);
     // ... and after it, it signs in at once.
     std::this_thread::sleep_for(std::chrono::seconds(wait) + std::chrono::milliseconds(100));
     EXPECT_EQ(post("/app/login.php", "action=signin&name=Maria&password=secret1")->status, 303);
 }
 
 TEST_F(SiteServer, SignInIsThrottledPerAddressAcrossNames) {
-    int throttled = 0;
-    for (int i = 0; i < 24; ++i) {
+    // Twenty free wrong tries from one address and the one after them, each
+    // for another name; the next waits.
+    std::vector<int> statuses;
+    for (int i = 0; i < 22; ++i) {
         const auto res = post("/app/login.php",
                               "action=signin&name=nobody" + std::to_string(i) + "&password=x1");
         ASSERT_TRUE(res);
-        throttled += res->status == 429 ? 1 : 0;
+        statuses.push_back(res->status);
     }
-    EXPECT_GE(throttled, 3);
+    std::vector<int> expected(21, 200);
+    expected.push_back(429);
+    EXPECT_EQ(statuses, expected);
+}
+
+// Every length rule holds on both sides of its value: the longest (or
+// shortest) allowed goes through, one byte past it is refused.
+TEST_F(SiteServer, LengthLimitsHoldOnBothSidesOfTheirValues) {
+    struct Case {
+        std::string path;
+        std::string body; // empty: a GET of the path
+        int status;
+        const char* says; // what the answer holds, when it matters
+    };
+    const std::string key = std::string("key=") + kBuildKey;
+    const std::vector<Case> cases = {
+        {"/app/login.php", "action=register&name=Six&password=abcdef", 303, nullptr},
+        {"/app/login.php", "action=register&name=Five&password=abcde", 200, "The password must be"},
+        {"/app/login.php", "action=register&name=Long&password=" + std::string(128, 'p'), 303,
+         nullptr},
+        {"/app/login.php", "action=register&name=Longer&password=" + std::string(129, 'p'), 200,
+         "The password must be"},
+        {"/app/login.php", "action=signin&name=Long&password=" + std::string(128, 'p'), 303,
+         nullptr},
+        {"/app/login.php", "action=signin&name=Six&password=" + std::string(1024, 'w'), 200,
+         "Wrong name or password."},
+        {"/app/login.php", "action=signin&name=Six&password=" + std::string(1025, 'w'), 200,
+         "Please enter your name and password."},
+        {"/book.php", "name=" + std::string(40, 'n') + "&text=" + std::string(2000, 't'), 303,
+         nullptr},
+        {upload(key + "&user=" + std::string(100, 'u') + "&score=1&words=1"), "", 200, nullptr},
+        {upload(key + "&user=" + std::string(101, 'u') + "&score=1&words=1"), "", 400, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto res = c.body.empty() ? get(c.path) : post(c.path, c.body);
+        const std::string what = c.path.substr(0, 40) + " " + c.body.substr(0, 50);
+        ASSERT_TRUE(res) << what;
+        EXPECT_EQ(res->status, c.status) << what;
+        if (c.says) {
+            EXPECT_NE(res->body.find(c.says), std::string::npos) << what;
+        }
+    }
+    EXPECT_NE(get("/book.php")->body.find(std::string(2000, 't')), std::string::npos);
+    EXPECT_EQ(dump(), "1\t1\t" + std::string(100, 'u') + "\n");
+}
+
+// Thirty new accounts a minute of the clock from every address together:
+// thirty-two registrations at once from eight addresses (four each, as many as
+// one address may make at once) make exactly thirty.
+TEST_F(SiteServer, RegistrationsPerMinuteStopAtThirty) {
+    start({"--behind-proxy", "--hash-workers", "32"});
+    while (std::time(nullptr) % 60 > 54) { // the limit counts per minute of the clock
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const auto statuses = AtOnce(site_->port(), 32, [&](int i) {
+        return rawPost("/app/login.php",
+                       "action=register&name=r" + std::to_string(i) + "&password=secret1",
+                       "X-Real-IP: 198.51.100." + std::to_string(1 + i % 8) + "\r\n");
+    });
+    EXPECT_EQ(CountOf(statuses, 303), 30);
+    EXPECT_EQ(CountOf(statuses, 429), 2);
 }
 
 // The forms' token is the site's own, signed and bound to the browser: a pair
@@ -838,10 +1024,10 @@ TEST_F(SiteServer, TheListsShowTheBestHundredInOrder) {
 TEST_F(SiteServer, HostileClientsAreCutOffEarly) {
     const int port = site_->port();
     const int pid = site_->pid();
-    std::vector<std::thread> floods;
+    std::vector<std::jthread> floods;
     std::atomic<int> cutOff{0};
     for (int i = 0; i < 14; ++i) {
-        floods.push_back(TestThread([&] {
+        floods.push_back(RecordingThread([&] {
             RawConnection c(port);
             c.send("GET / HTTP/1.1\r\nHost: x\r\n");
             const std::string lines = [] {
@@ -935,7 +1121,7 @@ TEST_F(SiteServer, AWaitingUploadStallsNoReader) {
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread uploader = TestThread([&] {
+    std::jthread uploader = RecordingThread([&] {
         httplib::Client c("127.0.0.1", site_->port());
         c.set_url_encode(false);
         const auto res = c.Get(upload(key + "&user=Waiting&score=7&words=1").c_str());
@@ -962,9 +1148,9 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
     const int port = site_->port();
     std::atomic<bool> stop{false};
     std::vector<std::set<std::string>> acknowledged(20);
-    std::vector<std::thread> streams;
+    std::vector<std::jthread> streams;
     for (int s = 0; s < 20; ++s) {
-        streams.push_back(TestThread([&, s] {
+        streams.push_back(RecordingThread([&, s] {
             httplib::Client c("127.0.0.1", port);
             c.set_url_encode(false);
             for (int i = 0; !stop; ++i) {
@@ -1013,7 +1199,7 @@ TEST_F(SiteServer, KillDuringUploadsLosesNoAcknowledgedScore) {
 // its session. A name uploads at most five games a minute.
 TEST_P(OnEitherStore, UploadsAreVerifiedBySessionAndLimitedPerName) {
     // Not at the very end of a minute: the limit counts per minute of the clock.
-    while (std::time(nullptr) % 60 > 50) {
+    while (std::time(nullptr) % 60 > 54) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     const std::string key = std::string("key=") + kBuildKey;
@@ -1052,19 +1238,27 @@ TEST_P(OnEitherStore, UploadsAreVerifiedBySessionAndLimitedPerName) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(get(upload(key + "&user=ann&score=1&words=1"), ann)->status, 200);
     }
+    const auto msLeft = 60000 - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                        .count() %
+                                    60000;
     res = get(upload(key + "&user=Ann&score=1&words=1"), ann);
     EXPECT_EQ(res->status, 429);
+    // What is left of the minute, less the second at most the answer is held.
     const int wait = std::atoi(res->get_header_value("Retry-After").c_str());
-    EXPECT_GE(wait, 1);
-    EXPECT_LE(wait, 60);
+    EXPECT_GE(wait, std::max<long long>(1, (msLeft - 2000) / 1000)) << msLeft;
+    EXPECT_LE(wait, (msLeft + 999) / 1000) << msLeft;
     EXPECT_EQ(get(upload(key + "&user=Bo&score=1&words=1"))->status, 200); // other names go on
     const std::string stored = dump();
     EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 7);
 }
 
 // Every answer carries the protective headers: pages, redirects, refusals of
-// the site and of the server itself; every 429 and 503 says when to come back.
+// the site and of the server itself, a store that does not answer (503), a
+// full hashing lane (503) and a failure of the site's own (500); every 429 and
+// 503 says when to come back.
 TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
+    start({"--db-lock-timeout", "0.2", "--hash-workers", "1"});
     const std::string longHeader = "X-Long: " + std::string(20000, 'a') + "\r\n";
     struct Case {
         std::string request;
@@ -1073,8 +1267,11 @@ TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
     const std::vector<Case> cases = {
         {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200},
         {"GET /app/stats.php HTTP/1.1\r\nHost: x\r\n\r\n", 200},
+        {"GET /site.css HTTP/1.1\r\nHost: x\r\n\r\n", 200},
         {"GET /app/user.php HTTP/1.1\r\nHost: x\r\n\r\n", 303},
         {"GET /app/receive.php?key=no HTTP/1.1\r\nHost: x\r\n\r\n", 403},
+        {rawPost("/app/login.php", "action=signin&name=a&password=b"), 200},
+        {"POST /book.php HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 403},
         {"GET /none HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", 405},
         {"GET / HTTP/1.1\r\n\r\n", 400},
@@ -1083,19 +1280,16 @@ TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
         {"GET / HTTP/1.1\r\nHost: x\r\n" + longHeader + "\r\n", 431},
         {"POST / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", 501},
     };
-    for (const auto& c : cases) {
+    auto answerTo = [&](const std::string& request) {
         RawConnection raw(site_->port());
-        raw.send(c.request);
-        const std::string answer = raw.receive(std::chrono::seconds(2));
+        raw.send(request);
+        return raw.receive(std::chrono::seconds(5));
+    };
+    for (const auto& c : cases) {
+        const std::string answer = answerTo(c.request);
         const std::string what = c.request.substr(0, 40);
         EXPECT_EQ(statusOf(answer), c.status) << what;
-        const std::string csp = headerOf(answer, "Content-Security-Policy");
-        EXPECT_NE(csp.find("default-src 'none'"), std::string::npos) << what;
-        EXPECT_NE(csp.find("frame-ancestors 'none'"), std::string::npos) << what;
-        EXPECT_EQ(csp.find("unsafe"), std::string::npos) << what;
-        EXPECT_FALSE(headerOf(answer, "Permissions-Policy").empty()) << what;
-        EXPECT_EQ(headerOf(answer, "X-Content-Type-Options"), "nosniff") << what;
-        EXPECT_EQ(headerOf(answer, "Referrer-Policy"), "same-origin") << what;
+        ExpectProtectiveHeaders(answer, what);
     }
     // No page holds inline script or style, so the policy takes nothing away.
     for (const char* path :
@@ -1107,12 +1301,60 @@ TEST_F(SiteServer, EveryAnswerCarriesTheProtectiveHeaders) {
     }
     // A 429 of the site says when to come back.
     for (int i = 0; i < 3; ++i) {
-        post("/book.php", "name=Bo&text=hello" + std::to_string(i));
+        ASSERT_EQ(
+            statusOf(answerTo(rawPost("/book.php", "name=Bo&text=hello" + std::to_string(i)))),
+            303);
     }
-    const auto res = post("/book.php", "name=Bo&text=again");
-    ASSERT_EQ(res->status, 429);
-    EXPECT_FALSE(res->get_header_value("Retry-After").empty());
-    EXPECT_FALSE(res->get_header_value("Content-Security-Policy").empty());
+    std::string answer = answerTo(rawPost("/book.php", "name=Bo&text=again"));
+    EXPECT_EQ(statusOf(answer), 429);
+    EXPECT_EQ(HeaderValues(answer, "Retry-After").size(), 1u);
+    ExpectProtectiveHeaders(answer, "the book's 429");
+
+    // The store's write lock held by another program past the lock timeout.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    answer = answerTo("GET /app/receive.php?key=" + std::string(kBuildKey) +
+                      "&user=Late&score=5&words=1 HTTP/1.1\r\nHost: x\r\n\r\n");
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(statusOf(answer), 503);
+    EXPECT_EQ(HeaderValues(answer, "Retry-After").size(), 1u);
+    ExpectProtectiveHeaders(answer, "a locked store's 503");
+
+    // One hashing thread and 64 places behind it: sign-ins sent at once
+    // beyond those are refused by the server itself.
+    std::vector<std::string> answers(100);
+    {
+        std::vector<std::unique_ptr<RawConnection>> connections;
+        for (int i = 0; i < 100; ++i) {
+            connections.push_back(std::make_unique<RawConnection>(site_->port()));
+        }
+        for (int i = 0; i < 100; ++i) {
+            connections[i]->send(rawPost("/app/login.php", "action=signin&name=n" +
+                                                               std::to_string(i) + "&password=x"));
+        }
+        for (int i = 0; i < 100; ++i) {
+            answers[i] = connections[i]->receive(std::chrono::seconds(30));
+        }
+    }
+    const auto full = std::find_if(answers.begin(), answers.end(),
+                                   [](const std::string& a) { return statusOf(a) == 503; });
+    ASSERT_NE(full, answers.end());
+    EXPECT_EQ(HeaderValues(*full, "Retry-After").size(), 1u);
+    ExpectProtectiveHeaders(*full, "a full lane's 503");
+
+    // No memory left for a password hash: the site's own failure, 500; the
+    // site goes on once there is.
+    const auto limit = LimitAddressSpace(site_->pid(), 40LL << 20);
+    ASSERT_TRUE(limit) << "cannot limit the site's memory";
+    answer = answerTo(rawPost("/app/login.php", "action=register&name=Mem&password=secret1"));
+    LiftAddressSpaceLimit(site_->pid(), *limit);
+    EXPECT_EQ(statusOf(answer), 500) << answer.substr(0, 200);
+    ExpectProtectiveHeaders(answer, "the site's own 500");
+    EXPECT_EQ(
+        statusOf(answerTo(rawPost("/app/login.php", "action=register&name=Mem&password=secret1"))),
+        303);
 }
 
 // What one reader of the bytes could frame differently from another is
@@ -1191,7 +1433,7 @@ TEST_P(OnEitherStore, TheBookRefusesBlankTextsAndTheLogNamesTheClient) {
 TEST_P(OnEitherStore, ARegistrationFloodMakesFewAccountsAndStallsNoPage) {
     std::atomic<bool> done{false};
     std::atomic<int> pageFailures{0};
-    std::thread reader([&] {
+    std::jthread reader = RecordingThread([&] {
         httplib::Client c("127.0.0.1", site_->port());
         while (!done) {
             const auto res = c.Get("/");
@@ -1229,6 +1471,7 @@ TEST_F(SiteServer, AClientThatDoesNotWaitIsSlowedDown) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 429);
         EXPECT_GE(took, std::chrono::milliseconds(950));
+        EXPECT_LT(took, std::chrono::seconds(3)); // a second, and the answer's own time
         // A minute's wait, less the second the answer was held.
         const int left = std::atoi(res->get_header_value("Retry-After").c_str());
         EXPECT_GE(left, 50);
@@ -1237,13 +1480,33 @@ TEST_F(SiteServer, AClientThatDoesNotWaitIsSlowedDown) {
 }
 
 // A hundred wrong passwords at once for one name get exactly the free tries.
+// With as many hashing threads as tries at once, the tries reach the store
+// together rather than one password check apart; refusals come at once, so
+// that the answers take no longer than the count.
 TEST_P(OnEitherStore, ConcurrentWrongPasswordsGetExactlyTheFreeTries) {
+    start({"--hash-workers", "64", "--refusal-hold", "0"});
     ASSERT_EQ(post("/app/login.php", "action=register&name=Maria&password=secret1")->status, 303);
-    const auto statuses = AtOnce(site_->port(), 100, [&](int i) {
-        return rawPost("/app/login.php",
-                       "action=signin&name=Maria&password=guess" + std::to_string(i));
-    });
-    EXPECT_EQ(CountOf(statuses, 200), 6);
+    const auto sent = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    const auto statuses = AtOnce(
+        site_->port(), 100,
+        [&](int i) {
+            return rawPost("/app/login.php",
+                           "action=signin&name=Maria&password=guess" + std::to_string(i));
+        },
+        &arrivals);
+    // One more for each wait that can have run out while they were counted:
+    // the last refusal, answered at once, came after the last count.
+    auto lastCounted = sent;
+    for (int i = 0; i < 100; ++i) {
+        if (statuses[i] == 429) {
+            lastCounted = std::max(lastCounted, arrivals[i]);
+        }
+    }
+    const auto span = lastCounted - sent;
+    EXPECT_GE(CountOf(statuses, 200), 6);
+    EXPECT_LE(CountOf(statuses, 200), 6 + WaitsWithin(span))
+        << std::chrono::duration<double>(span).count() << " s";
     EXPECT_EQ(CountOf(statuses, 200) + CountOf(statuses, 429) + CountOf(statuses, 503), 100);
 }
 
@@ -1312,6 +1575,70 @@ TEST_P(OnEitherStore, ALockHeldTooLongIsAPassingFault) {
     EXPECT_EQ(get(upload(key + "&user=OnTime&score=5&words=1"))->status, 200);
     EXPECT_EQ(dump(), "5\t1\tOnTime\n");
 }
+
+// The site run in a time zone of its machine's own.
+class InTimeZone : public SiteServer, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { start({}, {{"TZ", GetParam()}}); }
+};
+
+// The days on the lists and in the book are days of UTC, wherever the site
+// runs: a score and a message at the first and the last second of a UTC day
+// show that day in a zone ahead of UTC by 14 hours and one behind by 3:30.
+TEST_P(InTimeZone, ListsAndTheBookShowUtcDays) {
+    constexpr long long kFirstSecond = 1766275200; // 2025-12-21 00:00:00 UTC
+    constexpr long long kLastSecond = kFirstSecond + 86399;
+    // The zone is known here (tzdata): in it, one of the two falls on another day.
+    const std::string zone = GetParam();
+    if (zone != "UTC") {
+        const char* old = std::getenv("TZ");
+        const std::string saved = old ? old : "";
+        setenv("TZ", zone.c_str(), 1);
+        tzset();
+        std::set<int> days;
+        for (const std::time_t t : {std::time_t(kFirstSecond), std::time_t(kLastSecond)}) {
+            std::tm local{};
+            localtime_r(&t, &local);
+            days.insert(local.tm_mday);
+        }
+        old ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
+        tzset();
+        ASSERT_NE(days, (std::set<int>{21})) << zone << " is not a known time zone here";
+    }
+    const std::string key = std::string("key=") + kBuildKey;
+    ASSERT_EQ(get(upload(key + "&user=First&score=10&words=1"))->status, 200);
+    ASSERT_EQ(get(upload(key + "&user=Last&score=5&words=1"))->status, 200);
+    ASSERT_EQ(post("/book.php", "name=First&text=one")->status, 303);
+    ASSERT_EQ(post("/book.php", "name=Last&text=two")->status, 303);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(this->db().c_str(), &db), SQLITE_OK);
+    const std::string times =
+        "UPDATE scores SET received = CASE points WHEN 10 THEN " + std::to_string(kFirstSecond) +
+        " ELSE " + std::to_string(kLastSecond) +
+        " END; UPDATE book SET written = CASE text WHEN x'6F6E65' THEN " +
+        std::to_string(kFirstSecond) + " ELSE " + std::to_string(kLastSecond) + " END";
+    ASSERT_EQ(sqlite3_exec(db, times.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const std::string list = get("/app/unverified.php")->body;
+    EXPECT_EQ(count(list, "<td class=\"date\">2025-12-21</td>"), 2u) << list;
+    const std::string book = get("/book.php")->body;
+    EXPECT_EQ(count(book, "<time>2025-12-21</time>"), 2u) << book;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, InTimeZone,
+                         ::testing::Values("UTC", "Pacific/Kiritimati", "America/St_Johns"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Stores, OnEitherStore, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });

@@ -6,6 +6,7 @@
 #include "servers.h"
 #include "shared_postgres.h"
 #include "store.h"
+#include "test_threads.h"
 #include "text.h"
 
 #include <sqlite3.h>
@@ -22,6 +23,7 @@
 namespace zs = zunt::site;
 using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
+using zunt::site::testing::RecordingThread;
 using zunt::site::testing::TempDir;
 
 namespace {
@@ -36,15 +38,15 @@ void Add(zs::Store& store, const std::string& name, long long points, long long 
 int AtOnce(int threads, const std::function<bool(int)>& work) {
     std::atomic<int> yes{0};
     std::atomic<int> ready{0};
-    std::vector<std::thread> all;
+    std::vector<std::jthread> all;
     for (int t = 0; t < threads; ++t) {
-        all.emplace_back([&, t] {
+        all.push_back(RecordingThread([&, t] {
             ++ready;
             while (ready.load() < threads) {
                 std::this_thread::yield();
             }
             yes += work(t) ? 1 : 0;
-        });
+        }));
     }
     for (auto& t : all) {
         t.join();
@@ -156,16 +158,16 @@ TEST_P(StoreTest, BookShowsTheNewestFirst) {
 TEST_P(StoreTest, ManyWritersLoseNothingAndAReopenedStoreSeesAll) {
     constexpr int kThreads = 8;
     constexpr int kEach = 150;
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+        threads.push_back(RecordingThread([&, t] {
             for (int i = 0; i < kEach; ++i) {
                 Add(*store_, "t" + std::to_string(t) + "-" + std::to_string(i), i, i, 1);
                 if (i % 50 == 0) {
                     store_->topScores(100); // readers in between
                 }
             }
-        });
+        }));
     }
     for (auto& t : threads) {
         t.join();
@@ -212,19 +214,28 @@ TEST_P(StoreTest, ConcurrentTriesGetExactlyWhatTheRuleAllows) {
 }
 
 // One name's uploads in one minute of the clock stop at the limit, even when
-// they come at once; the next minute and other names are not held up.
+// they come at once, however its letters are cased (the folded name counts,
+// not the name as sent); the next minute and other names are not held up.
 TEST_P(StoreTest, UploadsOfOneNameAreLimitedPerMinute) {
-    auto upload = [&](std::string_view name, long long now) {
-        return store_->addScore({name, name, 10, 1, now, false, false}, 5);
+    auto upload = [&](std::string_view name, std::string_view folded, long long now) {
+        return store_->addScore({name, folded, 10, 1, now, false, false}, 5);
     };
-    EXPECT_EQ(AtOnce(20, [&](int) { return upload("ANN", 6000); }), 5);
-    EXPECT_FALSE(upload("ANN", 6059));
-    EXPECT_TRUE(upload("BO", 6059));
-    EXPECT_TRUE(upload("ANN", 6060));
-    EXPECT_EQ(store_->allScores().size(), 7u);
+    // "Ann" and "Иван" as sent in several casings, each with its one folded form.
+    const std::vector<std::string> anns = {"Ann", "ann", "ANN", "aNn", "anN"};
+    EXPECT_EQ(AtOnce(20, [&](int t) { return upload(anns[t % anns.size()], "ANN", 6000); }), 5);
+    EXPECT_FALSE(upload("Ann", "ANN", 6059));
+    EXPECT_TRUE(upload("Bo", "BO", 6059));
+    EXPECT_TRUE(upload("ann", "ANN", 6060));
+    const std::vector<std::string> ivans = {"\xC8\xE2\xE0\xED", "\xE8\xE2\xE0\xED",
+                                            "\xC8\xC2\xC0\xCD"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(upload(ivans[i % ivans.size()], "\xC8\xC2\xC0\xCD", 7200)) << i;
+    }
+    EXPECT_FALSE(upload("\xE8\xC2\xE0\xCD", "\xC8\xC2\xC0\xCD", 7200));
+    EXPECT_EQ(store_->allScores().size(), 12u);
     // Unverified scores stay out of the top list, and are kept apart.
     EXPECT_TRUE(store_->topScores(100, true).empty());
-    EXPECT_EQ(store_->topScores(100, false).size(), 7u);
+    EXPECT_EQ(store_->topScores(100, false).size(), 12u);
     Add(*store_, "Verified", 1, 1, 7000);
     ASSERT_EQ(store_->topScores(100, true).size(), 1u);
     EXPECT_TRUE(store_->topScores(100, true).front().verified);
@@ -332,8 +343,8 @@ TEST(PostgresStore, InstancesShareOneDatabase) {
     const std::string uri = postgres->createDatabase("shared");
     std::unique_ptr<zs::Store> first;
     std::unique_ptr<zs::Store> second;
-    std::thread a([&] { first = zs::openStore(uri, 2); });
-    std::thread b([&] { second = zs::openStore(uri, 2); });
+    std::jthread a = RecordingThread([&] { first = zs::openStore(uri, 2); });
+    std::jthread b = RecordingThread([&] { second = zs::openStore(uri, 2); });
     a.join();
     b.join();
     ASSERT_TRUE(first && second);
@@ -372,13 +383,20 @@ TEST(PostgresStore, StallsAndRestartsEndInTimeAndLeaveNoBrokenConnection) {
     {
         zunt::site::testing::PostgresSession holder(uri);
         holder.execute("BEGIN; LOCK TABLE scores IN ACCESS EXCLUSIVE MODE");
-        EXPECT_LT(timed([&] { Add(*store, "locked out", 5, 1, 2); }, __LINE__),
-                  std::chrono::seconds(2));
-        EXPECT_LT(timed([&] { store->topScores(10); }, __LINE__), std::chrono::seconds(2));
+        // Given up after the lock timeout, not before it.
+        for (const auto& call : std::vector<std::function<void()>>{
+                 [&] { Add(*store, "locked out", 5, 1, 2); }, [&] { store->topScores(10); }}) {
+            const auto took = timed(call, __LINE__);
+            EXPECT_GE(took, std::chrono::milliseconds(280));
+            EXPECT_LT(took, std::chrono::seconds(2));
+        }
         holder.execute("COMMIT");
     }
     postgres->pause();
-    EXPECT_LT(timed([&] { store->topScores(10); }, __LINE__), std::chrono::seconds(3));
+    // A server that does not answer: given up after the statement timeout.
+    const auto silent = timed([&] { store->topScores(10); }, __LINE__);
+    EXPECT_GE(silent, std::chrono::milliseconds(480));
+    EXPECT_LT(silent, std::chrono::seconds(3));
     postgres->resume();
     postgres->restart();
     for (int i = 0; i < 8; ++i) {
@@ -418,7 +436,7 @@ TEST_F(SqliteFile, AWaitingWriterStallsNoReader) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     std::atomic<bool> written{false};
-    std::thread writer([&] {
+    std::jthread writer = RecordingThread([&] {
         Add(*store, "waiting writer", 7, 1, 2);
         written = true;
     });

@@ -5,6 +5,7 @@
 #include "servers.h"
 #include "shared_postgres.h"
 #include "site_process.h"
+#include "test_threads.h"
 
 #include <httplib.h>
 #include <sqlite3.h>
@@ -23,6 +24,7 @@
 
 using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresSession;
+using zunt::site::testing::RecordingThread;
 using zunt::site::testing::runSite;
 using zunt::site::testing::SiteProcess;
 using zunt::site::testing::TempDir;
@@ -394,12 +396,12 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
         runs.push_back(std::move(run));
     }
     const auto start = Clock::now();
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
     for (auto& run : runs) {
         Run* r = run.get();
         // Forty addresses guess Maria's password for the whole time.
         for (int i = 0; i < 40; ++i) {
-            threads.emplace_back([r, i, start, kFlood] {
+            threads.push_back(RecordingThread([r, i, start, kFlood] {
                 auto c = r->site->client();
                 Browser b = r->site->browser();
                 const std::string address = "198.51.100." + std::to_string(i + 1);
@@ -409,10 +411,10 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
                                    address);
                     ++r->strangerTries;
                 }
-            });
+            }));
         }
         // The owner signs in ten times from their own browser and address.
-        threads.emplace_back([r, start, kFlood] {
+        threads.push_back(RecordingThread([r, start, kFlood] {
             auto c = r->site->client();
             for (int n = 0; n < 10; ++n) {
                 std::this_thread::sleep_until(start + kFlood * (n + 1) / 11);
@@ -424,7 +426,7 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
                     r->owner.device = b.device;
                 }
             }
-        });
+        }));
     }
     // Sixty-four addresses fill the hashing lane: on one store in the first
     // half, on the other in the second, so that one flood of hashing runs at
@@ -435,7 +437,7 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
         const auto until = from + kFlood / 2;
         // Two connections from each address: more than the lane holds.
         for (int i = 0; i < 128; ++i) {
-            threads.emplace_back([r, i, from, until] {
+            threads.push_back(RecordingThread([r, i, from, until] {
                 std::this_thread::sleep_until(from);
                 auto c = r->site->client();
                 Browser b = r->site->browser();
@@ -448,9 +450,9 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
                         *c, b, "action=signin&name=" + name + "&password=guess", address);
                     r->strangersBusy += res && res->status == 503 ? 1 : 0;
                 }
-            });
+            }));
         }
-        threads.emplace_back([r, from, until] {
+        threads.push_back(RecordingThread([r, from, until] {
             auto c = r->site->client();
             std::this_thread::sleep_until(from + std::chrono::seconds(3));
             while (Clock::now() + std::chrono::seconds(2) < until) {
@@ -469,7 +471,7 @@ TEST(StrangersFlood, ThePlayersSignInWhileStrangersGuess) {
                 r->other.device = b.device.empty() ? r->other.device : b.device;
                 std::this_thread::sleep_for(std::chrono::seconds(2));
             }
-        });
+        }));
     }
     for (auto& t : threads) {
         t.join();
@@ -517,13 +519,13 @@ TEST_P(Strangers, PagesThatReadAreAnsweredWhileWritesWait) {
         release = [holder] { holder->execute("COMMIT"); };
     }
     const auto lockedUntil = Clock::now() + std::chrono::seconds(8);
-    std::vector<std::thread> uploaders;
+    std::vector<std::jthread> uploaders;
     for (int i = 0; i < 32; ++i) {
-        uploaders.emplace_back([&, i] {
+        uploaders.push_back(RecordingThread([&, i] {
             while (Clock::now() < lockedUntil) {
                 site.upload("Waiting" + std::to_string(i), 7);
             }
-        });
+        }));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     int answered = 0;
