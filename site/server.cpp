@@ -60,8 +60,10 @@ bool isToken(std::string_view value) {
     return isHex(value, 32);
 }
 
-// The value of a cookie that holds a token, empty when there is none.
-std::string cookieToken(const http::Request& req, std::string_view cookie) {
+// The value of the first cookie of that name that `accept` takes, empty
+// when there is none.
+template <class Accept>
+std::string firstCookie(const http::Request& req, std::string_view cookie, Accept accept) {
     const std::string name = std::string(cookie) + "=";
     for (const std::string& header : req.headerValues("Cookie")) {
         std::size_t pos = 0;
@@ -74,13 +76,18 @@ std::string cookieToken(const http::Request& req, std::string_view cookie) {
             while (!part.empty() && part.front() == ' ') {
                 part.remove_prefix(1);
             }
-            if (part.substr(0, name.size()) == name && isToken(part.substr(name.size()))) {
+            if (part.substr(0, name.size()) == name && accept(part.substr(name.size()))) {
                 return std::string(part.substr(name.size()));
             }
             pos = end + 1;
         }
     }
     return {};
+}
+
+// The value of a cookie that holds a token, empty when there is none.
+std::string cookieToken(const http::Request& req, std::string_view cookie) {
+    return firstCookie(req, cookie, isToken);
 }
 
 // The value of `key`; std::nullopt when missing. `duplicate` is set when the key
@@ -165,25 +172,7 @@ bool hasSessionCookie(const http::Request& req) {
 
 // The raw value of a cookie, empty when there is none.
 std::string cookieValue(const http::Request& req, std::string_view cookie) {
-    const std::string name = std::string(cookie) + "=";
-    for (const std::string& header : req.headerValues("Cookie")) {
-        std::size_t pos = 0;
-        while (pos < header.size()) {
-            std::size_t end = header.find(';', pos);
-            if (end == std::string::npos) {
-                end = header.size();
-            }
-            std::string_view part(header.data() + pos, end - pos);
-            while (!part.empty() && part.front() == ' ') {
-                part.remove_prefix(1);
-            }
-            if (part.substr(0, name.size()) == name) {
-                return std::string(part.substr(name.size()));
-            }
-            pos = end + 1;
-        }
-    }
-    return {};
+    return firstCookie(req, cookie, [](std::string_view) { return true; });
 }
 
 std::string fromHex(std::string_view hex) {
