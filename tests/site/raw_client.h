@@ -31,6 +31,10 @@ private:
 // The status of an HTTP answer ("HTTP/1.1 431 ..." -> 431), 0 when there is none.
 int statusOf(const std::string& answer);
 
+// Bytes as a form or query value: every byte but the unreserved letters,
+// digits and -._~ as %XX.
+std::string percentEncode(const std::string& bytes);
+
 // The resident memory of a process, in bytes.
 long long residentBytes(int pid);
 

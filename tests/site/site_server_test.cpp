@@ -32,6 +32,7 @@
 using zunt::site::testing::Arrival;
 using zunt::site::testing::ExpectProtectiveHeaders;
 using zunt::site::testing::HeaderValues;
+using zunt::site::testing::percentEncode;
 using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresServer;
 using zunt::site::testing::PostgresSession;
@@ -49,24 +50,6 @@ namespace {
 
 constexpr const char* kBuildKey = "7e3c5a9d2f4b6018c0e9d7a3b5f21c64";
 constexpr const char* kHtml = "text/html; charset=windows-1251";
-
-// Windows-1251 bytes percent-encoded with upper-case hex, as the game sends them.
-std::string percentEncode(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-            b == '-' || b == '.' || b == '_' || b == '~') {
-            out.push_back(ch);
-        } else {
-            out += '%';
-            out += digits[b >> 4];
-            out += digits[b & 15];
-        }
-    }
-    return out;
-}
 
 std::string line(const std::string& page, int number) {
     std::size_t pos = 0;

@@ -2,6 +2,7 @@
 // The running site against strangers, on either store: uploads from other
 // sites and under other players' names, look-alike names, wrong passwords
 // from many addresses, and writes that wait for a lock.
+#include "raw_client.h"
 #include "servers.h"
 #include "shared_postgres.h"
 #include "site_process.h"
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+using zunt::site::testing::percentEncode;
 using zunt::site::testing::postgres;
 using zunt::site::testing::PostgresSession;
 using zunt::site::testing::RecordingThread;
@@ -47,22 +49,6 @@ constexpr auto kAnsweredWithin = std::chrono::seconds(5);
 constexpr bool kSanitized = false;
 constexpr auto kAnsweredWithin = std::chrono::seconds(1);
 #endif
-
-std::string percentEncode(const std::string& bytes) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')) {
-            out.push_back(ch);
-        } else {
-            out += '%';
-            out += digits[b >> 4];
-            out += digits[b & 15];
-        }
-    }
-    return out;
-}
 
 // "NAME=VALUE" of the answer's cookie of that name, empty without one.
 std::string setCookie(const httplib::Result& res, const std::string& name) {
